@@ -1,0 +1,30 @@
+// What each backend (platform/sdl, platform/headless) provides to the emulated
+// machine. Exactly one backend is linked into each program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/wait.h"
+
+// Monotonic time since the program started, in timer input clocks.
+uint64_t BackendClock();
+
+// Opens the screen; false with a reason in `message` when that is impossible.
+bool BackendOpenScreen(std::string& message);
+void BackendCloseScreen();
+
+// The body of WaitHook: take in events, show the screen, sleep until the next tick.
+void BackendWait(WaitReason reason);
+
+// The body of FrameEnd.
+void BackendFrameEnd();
+
+// The speaker now sounds `hz` (0: silence).
+void BackendSpeaker(uint16_t hz);
+
+// Seed source for the random generator.
+uint32_t BackendTimeOfDay();
+
+// Releases everything the backend holds (window, audio) on any way out.
+void BackendShutdown();

@@ -1,0 +1,88 @@
+// The headless backend: virtual time, scripted keys, recorded tones.
+
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+
+#include "platform/backend.h"
+#include "platform/machine.h"
+
+namespace {
+
+HeadlessDriver* driver = nullptr;
+uint64_t clockNow = 0;
+uint64_t frames = 0;
+uint32_t timeOfDay = 0;
+std::vector<ToneChange> tones;
+constexpr size_t kMaxTones = 1 << 20;  // a long soak run stops recording here
+
+}  // namespace
+
+void ResetHeadless(HeadlessDriver* newDriver, uint32_t newTimeOfDay) {
+    driver = newDriver;
+    clockNow = 0;
+    frames = 0;
+    timeOfDay = newTimeOfDay;
+    tones.clear();
+}
+
+uint64_t HeadlessClock() {
+    return clockNow;
+}
+
+uint64_t HeadlessFrames() {
+    return frames;
+}
+
+const std::vector<ToneChange>& HeadlessTones() {
+    return tones;
+}
+
+void HeadlessKey(uint8_t code, bool down) {
+    DeliverKey(code, down);
+}
+
+uint64_t BackendClock() {
+    return clockNow;
+}
+
+bool BackendOpenScreen(std::string&) {
+    return true;
+}
+
+void BackendCloseScreen() {}
+
+void BackendWait(WaitReason reason) {
+    if (driver != nullptr) {
+        driver->OnWait(reason);
+    }
+    // Nothing but the timer can change while the program waits, so time jumps
+    // straight to the next tick (or to the moment the driver asked for).
+    uint64_t target = machine.nextTickClock;
+    if (driver != nullptr) {
+        target = std::min(target, driver->WakeLimit());
+    }
+    clockNow = std::max(clockNow, target);
+    if (driver != nullptr) {
+        driver->OnTimePassed();
+    }
+}
+
+void BackendFrameEnd() {
+    ++frames;
+    if (driver != nullptr) {
+        driver->OnFrameEnd();
+    }
+}
+
+void BackendSpeaker(uint16_t hz) {
+    if (tones.size() < kMaxTones) {
+        tones.push_back(ToneChange{clockNow, hz});
+    }
+}
+
+uint32_t BackendTimeOfDay() {
+    return timeOfDay;
+}
+
+void BackendShutdown() {}

@@ -1,0 +1,60 @@
+// The emulated PC behind the platform headers: framebuffer, DAC, interval timer,
+// BIOS tick counter, keyboard vector and speaker. Backends and tests reach it here;
+// the game itself only sees the headers named after the hardware.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/vga.h"
+#include "platform/wait.h"
+
+struct Machine {
+    // Screen: one colour index per pixel, row by row from the top left.
+    uint8_t pixels[kScreenHeight][kScreenWidth];
+    uint8_t colour;
+    int16_t cursorX, cursorY;
+    bool graphicsOpen;
+    bool screenChanged;  // set by every drawing call, cleared by a backend's present
+
+    // VGA DAC: 256 entries of 6-bit red, green, blue.
+    uint8_t dac[256][3];
+    uint8_t dacIndex;
+    uint8_t dacComponent;
+
+    // Interval timer channel 0 and the BIOS tick counter it drives.
+    uint16_t pitDivisor;       // as last loaded; 0 stands for 65536
+    bool pitLowByteNext;       // channel 0 takes its low byte next
+    uint8_t pitLatchedLow;
+    uint64_t nextTickClock;    // clock count of the next tick, in timer input clocks
+    uint32_t biosTicks;
+    uint8_t picMask;
+
+    // Keyboard controller.
+    uint8_t keyboardData;
+    void (*keyboardVector)();
+
+    uint16_t speakerHz;  // the tone sounding now; 0 while silent
+    Phase phase;
+};
+
+extern Machine machine;
+
+// Puts the machine in its power-on state: black screen, default palette, the timer
+// at divisor 0, the BIOS keyboard handler, the speaker silent.
+void ResetMachine();
+
+// Timer input clocks (1,193,182 per second) in one tick at the given divisor.
+uint64_t TickPeriod(uint16_t divisor);
+
+// Brings the tick counter up to the backend's clock.
+void SyncTicks();
+
+// One byte from the keyboard controller to the installed keyboard handler.
+void DeliverByte(uint8_t byte);
+
+// A key event from the keyboard: its bytes go to the installed handler one at a
+// time (an extended key, code 128 and above, is sent as 0xE0 and code - 128).
+void DeliverKey(uint8_t code, bool down);
+
+// The palette entry of a colour index as 8-bit red, green and blue.
+uint32_t PaletteRgb(uint8_t index);

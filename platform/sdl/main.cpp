@@ -1,0 +1,18 @@
+// The entry of zader: the game on the SDL backend.
+
+#include "platform/backend.h"
+#include "platform/machine.h"
+#include "platform/runtime.h"
+#include "shell/zader.h"
+
+int main() {
+    ResetMachine();
+    try {
+        return ZaderMain();
+    } catch (const ProgramExit& exit) {
+        // Closing the window, a run-time error or a failed start: put everything back.
+        ResetMachine();
+        BackendShutdown();
+        return exit.code;
+    }
+}
