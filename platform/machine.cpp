@@ -55,6 +55,13 @@ void ResetMachine() {
     randomSeed = 0;
 }
 
+void MarkScreenDirty() {
+    for (uint32_t& row : machine.dirtyTiles) {
+        row = (1u << (kScreenWidth / kTileSize)) - 1;
+    }
+    machine.screenChanged = true;
+}
+
 uint32_t PaletteRgb(uint8_t index) {
     auto level = [](uint8_t v) -> uint32_t { return (v << 2) | (v >> 4); };
     const uint8_t* rgb = machine.dac[index];
@@ -75,6 +82,7 @@ int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
 
 inline void Plot(int x, int y, uint8_t colour) {
     machine.pixels[y][x] = colour;
+    machine.dirtyTiles[y / kTileSize] |= 1u << (x / kTileSize);
 }
 
 // Rasterises the line from (a0, b0) to (a1, b1) along its major axis a, with
@@ -166,7 +174,7 @@ int GraphStart(std::string& message) {
     machine.cursorX = 0;
     machine.cursorY = 0;
     machine.graphicsOpen = true;
-    machine.screenChanged = true;
+    MarkScreenDirty();
     return 0;
 }
 
@@ -181,7 +189,7 @@ void ClearDevice() {
     std::memset(machine.pixels, 0, sizeof machine.pixels);
     machine.cursorX = 0;
     machine.cursorY = 0;
-    machine.screenChanged = true;
+    MarkScreenDirty();
 }
 
 void SetColor(int colour) {
@@ -205,7 +213,7 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 
 void PutPixel(int16_t x, int16_t y, int colour) {
     if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
-        machine.pixels[y][x] = static_cast<uint8_t>(colour & 15);
+        Plot(x, y, static_cast<uint8_t>(colour & 15));
         machine.screenChanged = true;
     }
 }
@@ -236,7 +244,7 @@ void PortOut(uint16_t port, uint8_t value) {
                 machine.dacComponent = 0;
                 ++machine.dacIndex;
             }
-            machine.screenChanged = true;
+            MarkScreenDirty();  // every pixel of that colour changes with it
             break;
         case 0x43:
             // Only a mode command for channel 0 (access bits not 00) touches channel

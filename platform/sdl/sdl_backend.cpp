@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/machine.h"
@@ -27,13 +29,16 @@ using SteadyClock = std::chrono::steady_clock;
 
 const SteadyClock::time_point startTime = SteadyClock::now();
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
 SDL_AudioDeviceID audioDevice = 0;
 int audioRate = 48000;
 bool sdlStarted = false;
 bool waitedThisFrame = false;
 uint8_t heldKeys[256];  // keys whose press has reached the keyboard handler
+
+// For measuring: with ZADER_FRAME_LOG set, the clock of every frame end is kept and
+// written to that file, one number of nanoseconds a line, when the program ends.
+std::vector<int64_t> frameLog;
+const char* frameLogPath = nullptr;
 
 // ---------------------------------------------------------------- clock
 
@@ -43,31 +48,129 @@ int64_t ClockToNanoseconds(uint64_t clock) {
 }
 
 // ---------------------------------------------------------------- screen
+//
+// The framebuffer goes straight into the window's surface: only the 32 x 32 tiles
+// that changed since the last present are converted through the palette and sent,
+// so a frame in which a few objects moved costs a few small copies. The picture is
+// scaled to the largest 4:3 area that fits, with black bars, by nearest pixel.
+
+SDL_Rect picture;               // where the 640 x 480 picture lies in the window
+std::vector<uint16_t> columnOf; // window x - picture.x -> framebuffer x
+std::vector<uint16_t> rowOf;    // window y - picture.y -> framebuffer y
+int surfaceWidth = -1;
+int surfaceHeight = -1;
+std::vector<SDL_Rect> updates;
+
+// Recomputes the picture's place when the window's size has changed; true then.
+bool FitPicture(const SDL_Surface* surface) {
+    if (surface->w == surfaceWidth && surface->h == surfaceHeight) {
+        return false;
+    }
+    surfaceWidth = surface->w;
+    surfaceHeight = surface->h;
+    int w = surfaceWidth;
+    int h = w * kScreenHeight / kScreenWidth;
+    if (h > surfaceHeight) {
+        h = surfaceHeight;
+        w = h * kScreenWidth / kScreenHeight;
+    }
+    picture = SDL_Rect{(surfaceWidth - w) / 2, (surfaceHeight - h) / 2, w, h};
+    columnOf.resize(w);
+    rowOf.resize(h);
+    for (int x = 0; x < w; ++x) {
+        columnOf[x] = static_cast<uint16_t>(x * kScreenWidth / w);
+    }
+    for (int y = 0; y < h; ++y) {
+        rowOf[y] = static_cast<uint16_t>(y * kScreenHeight / h);
+    }
+    return true;
+}
+
+// The first window coordinate whose framebuffer coordinate is `source` or more.
+int WindowStart(int source, int size, int pictureSize) {
+    return (source * pictureSize + size - 1) / size;
+}
+
+template <typename Pixel>
+void ConvertRect(SDL_Surface* surface, const SDL_Rect& r, const uint32_t lut[16]) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        Pixel* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(surface->pixels) +
+                                              y * surface->pitch) + r.x;
+        const uint8_t* source = machine.pixels[rowOf[y - picture.y]];
+        const uint16_t* column = columnOf.data() + (r.x - picture.x);
+        for (int x = 0; x < r.w; ++x) {
+            out[x] = static_cast<Pixel>(lut[source[column[x]] & 15]);
+        }
+    }
+}
 
 void Present() {
-    if (renderer == nullptr) {
+    if (window == nullptr) {
         return;
     }
-    void* data = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &data, &pitch) == 0) {
-        uint32_t lut[16];
-        for (int i = 0; i < 16; ++i) {
-            lut[i] = 0xFF000000u | PaletteRgb(static_cast<uint8_t>(i));
-        }
-        for (int y = 0; y < kScreenHeight; ++y) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data) + y * pitch);
-            const uint8_t* source = machine.pixels[y];
-            for (int x = 0; x < kScreenWidth; ++x) {
-                row[x] = lut[source[x] & 15];
-            }
-        }
-        SDL_UnlockTexture(texture);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) {
+        return;
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    const int bytes = surface->format->BytesPerPixel;
+    if (FitPicture(surface)) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        MarkScreenDirty();
+        updates.assign(1, SDL_Rect{0, 0, surfaceWidth, surfaceHeight});
+    } else {
+        updates.clear();
+    }
+    uint32_t lut[16];
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t rgb = PaletteRgb(static_cast<uint8_t>(i));
+        lut[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16),
+                            static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+    }
+    const bool whole = !updates.empty();
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_LockSurface(surface);
+    }
+    constexpr int kColumns = kScreenWidth / kTileSize;
+    for (int row = 0; row < kScreenHeight / kTileSize; ++row) {
+        uint32_t bits = machine.dirtyTiles[row];
+        machine.dirtyTiles[row] = 0;
+        int column = 0;
+        while (bits != 0 && column < kColumns) {
+            if ((bits & (1u << column)) == 0) {
+                ++column;
+                continue;
+            }
+            int last = column;  // a run of changed tiles becomes one rectangle
+            while (last + 1 < kColumns && (bits & (1u << (last + 1))) != 0) {
+                ++last;
+            }
+            bits &= ~(((2u << last) - 1) & ~((1u << column) - 1));
+            const int x0 = WindowStart(column * kTileSize, kScreenWidth, picture.w);
+            const int x1 = WindowStart((last + 1) * kTileSize, kScreenWidth, picture.w);
+            const int y0 = WindowStart(row * kTileSize, kScreenHeight, picture.h);
+            const int y1 = WindowStart((row + 1) * kTileSize, kScreenHeight, picture.h);
+            const SDL_Rect r{picture.x + x0, picture.y + y0, x1 - x0, y1 - y0};
+            if (r.w > 0 && r.h > 0) {
+                if (bytes == 4) {
+                    ConvertRect<uint32_t>(surface, r, lut);
+                } else if (bytes == 2) {
+                    ConvertRect<uint16_t>(surface, r, lut);
+                } else if (bytes == 1) {
+                    ConvertRect<uint8_t>(surface, r, lut);
+                }
+                if (!whole) {
+                    updates.push_back(r);
+                }
+            }
+            column = last + 1;
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    if (!updates.empty()) {
+        SDL_UpdateWindowSurfaceRects(window, updates.data(), static_cast<int>(updates.size()));
+    }
     machine.screenChanged = false;
 }
 
@@ -202,7 +305,9 @@ uint64_t BackendClock() {
 }
 
 bool BackendOpenScreen(std::string& message) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // sharp pixels
+    // The window's own shared-memory framebuffer, not a GL texture: the picture is
+    // copied in changed tiles, which a GL upload of the whole frame would waste.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         message = SDL_GetError();
         return false;
@@ -229,24 +334,17 @@ bool BackendOpenScreen(std::string& message) {
         BackendShutdown();
         return false;
     }
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer == nullptr) {
+    if (SDL_GetWindowSurface(window) == nullptr) {
         message = SDL_GetError();
         BackendShutdown();
         return false;
     }
-    SDL_RenderSetLogicalSize(renderer, kScreenWidth, kScreenHeight);  // 4:3, black bars
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                kScreenWidth, kScreenHeight);
-    if (texture == nullptr) {
-        message = SDL_GetError();
-        BackendShutdown();
-        return false;
-    }
+    surfaceWidth = -1;  // the first present draws the whole window
     std::memset(heldKeys, 0, sizeof heldKeys);
+    frameLogPath = std::getenv("ZADER_FRAME_LOG");
+    if (frameLogPath != nullptr) {
+        frameLog.reserve(1 << 22);  // about 15 hours of frames, allocated once
+    }
     OpenAudio();
     return true;
 }
@@ -267,11 +365,11 @@ void BackendWait(WaitReason) {
     for (;;) {
         const int64_t now = ClockToNanoseconds(BackendClock());
         const int64_t left = target - now;
-        if (left <= 2000000) {
+        if (left <= 2000000) {  // the last 2 ms are slept exactly below
             break;
         }
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>((left - 1500000) / 1000000)) != 0) {
+        if (SDL_WaitEventTimeout(&event, static_cast<int>((left - 1000000) / 1000000)) != 0) {
             HandleEvent(event);
             return;  // something happened: let the program look at it
         }
@@ -286,6 +384,9 @@ void BackendWait(WaitReason) {
 }
 
 void BackendFrameEnd() {
+    if (frameLogPath != nullptr && frameLog.size() < frameLog.capacity()) {
+        frameLog.push_back(ClockToNanoseconds(BackendClock()));
+    }
     // A frame that overran its tick never waited: keep the window alive anyway.
     if (!waitedThisFrame) {
         PumpEvents();
@@ -313,17 +414,18 @@ uint32_t BackendTimeOfDay() {
 }
 
 void BackendShutdown() {
+    if (frameLogPath != nullptr) {
+        if (FILE* log = std::fopen(frameLogPath, "w")) {
+            for (int64_t ns : frameLog) {
+                std::fprintf(log, "%lld\n", static_cast<long long>(ns));
+            }
+            std::fclose(log);
+        }
+        frameLogPath = nullptr;
+    }
     if (audioDevice != 0) {
         SDL_CloseAudioDevice(audioDevice);
         audioDevice = 0;
-    }
-    if (texture != nullptr) {
-        SDL_DestroyTexture(texture);
-        texture = nullptr;
-    }
-    if (renderer != nullptr) {
-        SDL_DestroyRenderer(renderer);
-        renderer = nullptr;
     }
     if (window != nullptr) {
         SDL_DestroyWindow(window);
