@@ -215,6 +215,13 @@ void OpenAudio() {
     if (audioDevice == 0) {
         return;
     }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (driver != nullptr && std::getenv("SDL_AUDIODRIVER") == nullptr &&
+        (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)) {
+        SDL_CloseAudioDevice(audioDevice);  // no real device: stay silent, spend nothing
+        audioDevice = 0;
+        return;
+    }
     audioRate = have.freq;
     SDL_PauseAudioDevice(audioDevice, 0);
 }
