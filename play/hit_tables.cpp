@@ -1,10 +1,235 @@
-// Not built yet: placeholder bodies so the program links.
+// The outline hit tables: loading Colision.tbl at start-up, and the point tests that
+// find the boulder under a point and tell whether a point is inside the saucer.
+//
+// Each table gives, row by row, the leftmost and rightmost offset from the centre
+// that is on or inside the outline; a box test rejects far points before the lookup.
 
 #include "play/hit_tables.h"
 
-void LoadHitTables() {}
+#include <sys/stat.h>
 
-int16_t BoulderHitTest(int16_t, int16_t) { return 0; }
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
 
-bool SaucerHitTest(int16_t, int16_t) { return false; }
+#include "platform/runtime.h"
+#include "shell/game_state.h"
 
+namespace {
+
+const char* const kTableFile = "Colision.tbl";
+
+// Run-time error numbers of the file operations.
+constexpr int kFileNotFound = 2;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kDiskReadError = 100;
+constexpr int kInvalidNumericFormat = 106;
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Reads whole numbers from the text file as the game always has: blanks, tabs and
+// line breaks (any character up to code 32) separate them, the end of the file reads
+// as 0, and a word that is not a whole number stops the program.
+class NumberReader {
+public:
+    explicit NumberReader(std::FILE* file) : file_(file) {}
+
+    int16_t ReadNumber() {
+        int c = Next();
+        while (c != EOF && c <= 32) {
+            c = Next();
+        }
+        if (c == EOF) {
+            return 0;  // a short file leaves the missing rows 0
+        }
+        const int wordLine = line_;
+        std::string word;
+        while (c != EOF && c > 32) {
+            word.push_back(static_cast<char>(c));
+            c = Next();
+        }
+        if (c != EOF) {
+            Unread(c);  // the separator may be the line break the line skip looks for
+        }
+        int32_t value = 0;
+        if (!ParseWholeNumber(word, value)) {
+            RunError(kInvalidNumericFormat, std::string("cannot read ") + kTableFile + ", line " +
+                                                std::to_string(wordLine) +
+                                                ": invalid numeric format");
+        }
+        // Read as a long whole number; the table keeps its low 16 bits.
+        return static_cast<int16_t>(value);
+    }
+
+    // Skips the rest of the current line, whatever it holds.
+    void SkipLine() {
+        int c = Next();
+        while (c != EOF && c != '\n') {
+            c = Next();
+        }
+    }
+
+private:
+    int Next() {
+        const int c = std::fgetc(file_);
+        if (c == EOF && std::ferror(file_) != 0) {
+            RunError(kDiskReadError,
+                     std::string("cannot read ") + kTableFile + ": disk read error");
+        }
+        if (c == '\n') {
+            ++line_;
+        }
+        return c;
+    }
+
+    void Unread(int c) {
+        if (c == '\n') {
+            --line_;
+        }
+        std::ungetc(c, file_);
+    }
+
+    // An optional sign and at least one decimal digit, within the long range.
+    static bool ParseWholeNumber(const std::string& word, int32_t& value) {
+        size_t at = 0;
+        bool negative = false;
+        if (at < word.size() && (word[at] == '+' || word[at] == '-')) {
+            negative = word[at] == '-';
+            ++at;
+        }
+        if (at == word.size()) {
+            return false;
+        }
+        int64_t magnitude = 0;
+        for (; at < word.size(); ++at) {
+            if (word[at] < '0' || word[at] > '9') {
+                return false;
+            }
+            magnitude = magnitude * 10 + (word[at] - '0');
+            if (magnitude > int64_t{INT32_MAX} + 1) {
+                return false;
+            }
+        }
+        const int64_t signedValue = negative ? -magnitude : magnitude;
+        if (signedValue > INT32_MAX) {
+            return false;
+        }
+        value = static_cast<int32_t>(signedValue);
+        return true;
+    }
+
+    std::FILE* file_;
+    int line_ = 1;
+};
+
+template <int Last>
+void ReadSection(NumberReader& reader, IndexedArray<int16_t, 0, Last>& left,
+                 IndexedArray<int16_t, 0, Last>& right) {
+    for (int r = 0; r <= Last; ++r) {
+        const int16_t leftBound = reader.ReadNumber();
+        const int16_t rightBound = reader.ReadNumber();
+        reader.SkipLine();  // anything after the two numbers is ignored
+        left[r] = leftBound;
+        right[r] = rightBound;
+    }
+}
+
+[[noreturn]] void CannotOpen(int error) {
+    int code = kFileNotFound;
+    const char* reason = "file not found";
+    if (error == EACCES || error == EISDIR || error == EPERM) {
+        code = kAccessDenied;
+        reason = "file access denied";
+    } else if (error == EMFILE || error == ENFILE) {
+        code = kTooManyOpenFiles;
+        reason = "too many open files";
+    }
+    RunError(code, std::string("cannot open ") + kTableFile + ": " + reason);
+}
+
+// The absolute value taken in full width, so that no 16-bit offset passes a box.
+int Magnitude(int16_t value) {
+    return std::abs(static_cast<int>(value));
+}
+
+}  // namespace
+
+void LoadHitTables() {
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(kTableFile, "rb"));
+    if (file == nullptr) {
+        CannotOpen(errno);
+    }
+    // The C library opens a directory of that name too; the game takes it for no file.
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
+        CannotOpen(EISDIR);
+    }
+    // The sections follow one another in the file with nothing between them; a file
+    // longer than the five sections is read no further.
+    NumberReader reader(file.get());
+    ReadSection(reader, game.hitLeft1, game.hitRight1);
+    ReadSection(reader, game.hitLeft2, game.hitRight2);
+    ReadSection(reader, game.hitLeft3, game.hitRight3);
+    ReadSection(reader, game.hitLeftSaucer1, game.hitRightSaucer1);
+    ReadSection(reader, game.hitLeftSaucer2, game.hitRightSaucer2);
+}
+
+int16_t BoulderHitTest(int16_t x, int16_t y) {
+    // The lowest slot wins. A boulder is tested at its own centre only, never around
+    // the wrapping field.
+    for (int i = 1; i <= game.boulderCount; ++i) {
+        if (game.boulderSize[i] <= 0) {
+            continue;
+        }
+        const int16_t dx = static_cast<int16_t>(x - game.boulderX[i] / 2);
+        const int16_t dy = static_cast<int16_t>(y - game.boulderY[i] / 2);
+        const int adx = Magnitude(dx);
+        const int ady = Magnitude(dy);
+        bool inside = false;
+        switch (game.boulderSize[i]) {
+            case 1:
+                inside = adx < 31 && ady < 36 && game.hitLeft1[dy + 35] <= dx &&
+                         dx <= game.hitRight1[dy + 35];
+                break;
+            case 2:
+                inside = adx < 21 && ady < 21 && game.hitLeft2[dy + 20] <= dx &&
+                         dx <= game.hitRight2[dy + 20];
+                break;
+            case 3:
+                inside = adx < 11 && ady < 11 && game.hitLeft3[dy + 10] <= dx &&
+                         dx <= game.hitRight3[dy + 10];
+                break;
+            default:
+                break;
+        }
+        if (inside) {
+            return static_cast<int16_t>(i);
+        }
+    }
+    return 0;
+}
+
+bool SaucerHitTest(int16_t x, int16_t y) {
+    if (game.saucerTimer <= 0) {
+        return false;  // no saucer on screen
+    }
+    const int16_t dx = static_cast<int16_t>(x - game.saucerX);
+    const int16_t dy = static_cast<int16_t>(y - game.saucerY);
+    const int adx = Magnitude(dx);
+    const int ady = Magnitude(dy);
+    if (game.saucerSize == 1) {
+        return adx < 21 && ady < 11 && game.hitLeftSaucer1[dy + 10] <= dx &&
+               dx <= game.hitRightSaucer1[dy + 10];
+    }
+    if (game.saucerSize == 2) {
+        return adx < 15 && ady < 6 && game.hitLeftSaucer2[dy + 5] <= dx &&
+               dx <= game.hitRightSaucer2[dy + 5];
+    }
+    return false;
+}

@@ -1,0 +1,19 @@
+# The hit-table generator: it draws the boulder and saucer outlines on the headless
+# screen and writes their per-row bounds as Colision.tbl. Regenerate the shipped file
+# with `cmake --build <build dir> --target hit_tables`.
+add_library(zader_hit_table_maker STATIC ${PROJECT_SOURCE_DIR}/tools/hit_table_maker.cpp)
+target_link_libraries(zader_hit_table_maker PUBLIC ${ZADER_CORE} platform_headless)
+
+add_executable(zader-make-hit-tables ${PROJECT_SOURCE_DIR}/tools/make_hit_tables.cpp)
+target_link_libraries(zader-make-hit-tables PRIVATE zader_hit_table_maker)
+
+add_custom_target(hit_tables
+  COMMAND zader-make-hit-tables ${PROJECT_SOURCE_DIR}/data/Colision.tbl
+  DEPENDS zader-make-hit-tables
+  COMMENT "Writing data/Colision.tbl from the drawn outlines"
+  VERBATIM)
+
+# The unit tests make the table again and compare it with the shipped file.
+if(ZADER_TESTS)
+  target_link_libraries(zader_tests PRIVATE zader_hit_table_maker)
+endif()
