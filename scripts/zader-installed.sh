@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The installed `zader`: the game reads and writes its files in its current
+# directory, so it runs in the player's own data directory, as ./play does.
+set -euo pipefail
+prefix="$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)"
+data="${XDG_DATA_HOME:-$HOME/.local/share}/zader"
+mkdir -p "$data"
+cp "$prefix/share/zader/Colision.tbl" "$data/Colision.tbl"
+if [ ! -e "$data/zaderdata" ]; then
+    cp "$prefix/share/zader/zaderdata" "$data/zaderdata"
+fi
+cd "$data"
+exec "$prefix/libexec/zader/zader" "$@"
