@@ -1,10 +1,105 @@
-// Not built yet: placeholder bodies so the program links.
+// The player ship in its own frame of reference (forward along the heading, left to
+// the pilot's left), its rotation onto the screen, and DrawShip: the intact outline
+// with its flickering thrust flame, or the seven strokes of the exploding ship.
 
 #include "graphics/ship_model.h"
 
-void ShipMoveTo(double, double, double, double, double, double) {}
+#include <cmath>
+#include <cstdint>
 
-void ShipLineTo(double, double, double, double, double, double) {}
+#include "platform/vga.h"
+#include "shell/game_state.h"
 
-void DrawShip(double, double, double) {}
+namespace {
 
+struct ShipPoint {
+    double forward;  // pixels along the heading
+    double left;     // pixels to the pilot's left
+};
+
+// A closed outline: the first point is a move, the other eight are lines. The tail is
+// notched inwards to forward -5 on the axis.
+constexpr ShipPoint kOutline[] = {
+    {-10, 10}, {18, 0}, {-10, -10}, {-8, -8}, {-6, -4}, {-5, 0}, {-6, 4}, {-8, 8}, {-10, 10},
+};
+constexpr int kOutlinePoints = sizeof kOutline / sizeof kOutline[0];
+
+// Screen coordinates are rounded once, from the full real sum, halves to even: a
+// point rounded in pieces would wobble by a pixel as the ship turns.
+int16_t RoundToPixel(double value) {
+    return static_cast<int16_t>(std::nearbyint(value));
+}
+
+int16_t ScreenX(double x, double forward, double left, double sinTerm, double cosTerm) {
+    return RoundToPixel((x + cosTerm * forward) + sinTerm * left);
+}
+
+int16_t ScreenY(double y, double forward, double left, double sinTerm, double cosTerm) {
+    return RoundToPixel((y + sinTerm * forward) - cosTerm * left);
+}
+
+// The heading comes from the game's fields at every call: the help screen turns its
+// ships nose up for a moment and puts the game's heading back afterwards.
+void MoveOnShip(double x, double y, double forward, double left) {
+    ShipMoveTo(x, y, forward, left, -game.shipSin, game.shipCos);
+}
+
+void LineOnShip(double x, double y, double forward, double left) {
+    ShipLineTo(x, y, forward, left, -game.shipSin, game.shipCos);
+}
+
+void DrawIntactShip(double x, double y, double flame) {
+    MoveOnShip(x, y, kOutline[0].forward, kOutline[0].left);
+    for (int i = 1; i < kOutlinePoints; ++i) {
+        LineOnShip(x, y, kOutline[i].forward, kOutline[i].left);
+    }
+    if (flame > 0 && game.flameFlicker != 0) {
+        MoveOnShip(x, y, -7, 5);
+        LineOnShip(x, y, -10 - flame, 0);
+        LineOnShip(x, y, -7, -5);
+    }
+    // Every intact drawing advances the flicker, the erase in black included: with
+    // an erase and a draw per frame the flame shows on every other frame. The
+    // counter is an unsigned 16-bit value; 65536 is a multiple of 4, so reducing
+    // the wider sum gives the same result as the 16-bit one.
+    game.flameFlicker =
+        static_cast<int16_t>((static_cast<uint16_t>(game.flameFlicker) + 1) % 4);
+}
+
+void Stroke(double x, double y, ShipPoint from, ShipPoint to) {
+    MoveOnShip(x, y, from.forward, from.left);
+    LineOnShip(x, y, to.forward, to.left);
+}
+
+// The outline broken into seven strokes that drift apart and turn as s grows; at s
+// near 0 they lie on the ship's sides, across its tail and at its tail corners.
+void DrawExplodingShip(double x, double y) {
+    const double s = game.shipExplosion / 10.0;
+    Stroke(x, y, {s - 10, s - 10}, {s - 8, s - 7});
+    Stroke(x, y, {-10 - s, 10 - s}, {-8 - 1.01 * s, 7 - s});
+    Stroke(x, y, {2 * s - 7, 7 - s}, {1.8 * s - 7, s - 7});
+    Stroke(x, y, {-10, s + 10}, {4, 1.5 * s + 5});
+    Stroke(x, y, {s + 4, s + 5}, {s + 18, 2 * s});
+    Stroke(x, y, {4, 0.2 * s - 5}, {0.2 * s + 18, -s});
+    Stroke(x, y, {-10 - 0.2 * s, -10 - s}, {4 - s, -5 - s});
+}
+
+}  // namespace
+
+void ShipMoveTo(double x, double y, double forward, double left, double sinTerm, double cosTerm) {
+    MoveTo(ScreenX(x, forward, left, sinTerm, cosTerm),
+           ScreenY(y, forward, left, sinTerm, cosTerm));
+}
+
+void ShipLineTo(double x, double y, double forward, double left, double sinTerm, double cosTerm) {
+    LineTo(ScreenX(x, forward, left, sinTerm, cosTerm),
+           ScreenY(y, forward, left, sinTerm, cosTerm));
+}
+
+void DrawShip(double x, double y, double flame) {
+    if (game.shipExplosion == 0) {
+        DrawIntactShip(x, y, flame);
+    } else {
+        DrawExplodingShip(x, y);
+    }
+}
