@@ -58,6 +58,7 @@ void BackendWait(WaitReason reason) {
     }
     // Nothing but the timer can change while the program waits, so time jumps
     // straight to the next tick (or to the moment the driver asked for).
+    SyncTicks();  // a key wait never reads the tick byte: bring the next tick up to now
     uint64_t target = machine.nextTickClock;
     if (driver != nullptr) {
         target = std::min(target, driver->WakeLimit());
