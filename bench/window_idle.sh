@@ -59,5 +59,5 @@ measure() {
 if [ "${ZADER_INSIDE_XVFB:-}" = 1 ]; then
     measure
 else
-    ZADER_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$build" "$seconds"
+    ZADER_INSIDE_XVFB=1 xvfb-run -a -s "-screen 0 ${ZADER_XVFB_SCREEN:-1024x768x24}" "$0" "$build" "$seconds"
 fi

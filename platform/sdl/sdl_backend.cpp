@@ -96,6 +96,11 @@ void ConvertRect(SDL_Surface* surface, const SDL_Rect& r, const uint32_t lut[16]
     for (int y = r.y; y < r.y + r.h; ++y) {
         Pixel* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(surface->pixels) +
                                               y * surface->pitch) + r.x;
+        if (y > r.y && rowOf[y - picture.y] == rowOf[y - 1 - picture.y]) {
+            // A scaled picture repeats framebuffer rows: copy the row just made.
+            std::memcpy(out, reinterpret_cast<uint8_t*>(out) - surface->pitch, r.w * sizeof(Pixel));
+            continue;
+        }
         const uint8_t* source = machine.pixels[rowOf[y - picture.y]];
         const uint16_t* column = columnOf.data() + (r.x - picture.x);
         for (int x = 0; x < r.w; ++x) {
