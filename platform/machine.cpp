@@ -56,8 +56,8 @@ void ResetMachine() {
 }
 
 void MarkScreenDirty() {
-    for (uint32_t& row : machine.dirtyTiles) {
-        row = (1u << (kScreenWidth / kTileSize)) - 1;
+    for (uint64_t& row : machine.dirtyTiles) {
+        row = (uint64_t{1} << (kScreenWidth / kTileSize)) - 1;
     }
     machine.screenChanged = true;
 }
@@ -82,7 +82,7 @@ int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
 
 inline void Plot(int x, int y, uint8_t colour) {
     machine.pixels[y][x] = colour;
-    machine.dirtyTiles[y / kTileSize] |= 1u << (x / kTileSize);
+    machine.dirtyTiles[y / kTileSize] |= uint64_t{1} << (x / kTileSize);
 }
 
 // Rasterises the line from (a0, b0) to (a1, b1) along its major axis a, with

@@ -8,6 +8,8 @@
 #include "platform/vga.h"
 #include "platform/wait.h"
 
+constexpr int kTileSize = 16;
+
 struct Machine {
     // Screen: one colour index per pixel, row by row from the top left.
     uint8_t pixels[kScreenHeight][kScreenWidth];
@@ -15,8 +17,8 @@ struct Machine {
     int16_t cursorX, cursorY;
     bool graphicsOpen;
     bool screenChanged;  // set by every drawing call, cleared by a backend's present
-    // Which 32 x 32 tiles changed since the last present: bit x/32 of row y/32.
-    uint32_t dirtyTiles[kScreenHeight / 32];
+    // Which 16 x 16 tiles changed since the last present: bit x/16 of row y/16.
+    uint64_t dirtyTiles[kScreenHeight / 16];
 
     // VGA DAC: 256 entries of 6-bit red, green, blue.
     uint8_t dac[256][3];
@@ -57,8 +59,6 @@ void DeliverByte(uint8_t byte);
 // A key event from the keyboard: its bytes go to the installed handler one at a
 // time (an extended key, code 128 and above, is sent as 0xE0 and code - 128).
 void DeliverKey(uint8_t code, bool down);
-
-constexpr int kTileSize = 32;
 
 // Marks the whole screen changed (a palette change, a cleared screen, a new window).
 void MarkScreenDirty();

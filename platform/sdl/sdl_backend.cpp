@@ -49,7 +49,7 @@ int64_t ClockToNanoseconds(uint64_t clock) {
 
 // ---------------------------------------------------------------- screen
 //
-// The framebuffer goes straight into the window's surface: only the 32 x 32 tiles
+// The framebuffer goes straight into the window's surface: only the 16 x 16 tiles
 // that changed since the last present are converted through the palette and sent,
 // so a frame in which a few objects moved costs a few small copies. The picture is
 // scaled to the largest 4:3 area that fits, with black bars, by nearest pixel.
@@ -91,17 +91,36 @@ int WindowStart(int source, int size, int pictureSize) {
     return (source * pictureSize + size - 1) / size;
 }
 
+// What the window shows now, as colour indices: rows that have not changed since
+// the last present are not written again (the window's memory is shared with the
+// display server, so every needless write costs).
+uint8_t shown[kScreenHeight][kScreenWidth];
+
+// Converts the framebuffer columns sx0..sx1-1 into the window rectangle r.
 template <typename Pixel>
-void ConvertRect(SDL_Surface* surface, const SDL_Rect& r, const uint32_t lut[16]) {
+void ConvertRect(SDL_Surface* surface, const SDL_Rect& r, int sx0, int sx1, bool force,
+                 const uint32_t lut[16]) {
+    int lastRow = -1;
+    bool lastChanged = false;
     for (int y = r.y; y < r.y + r.h; ++y) {
         Pixel* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(surface->pixels) +
                                               y * surface->pitch) + r.x;
-        if (y > r.y && rowOf[y - picture.y] == rowOf[y - 1 - picture.y]) {
+        const int sy = rowOf[y - picture.y];
+        if (sy == lastRow) {
             // A scaled picture repeats framebuffer rows: copy the row just made.
-            std::memcpy(out, reinterpret_cast<uint8_t*>(out) - surface->pitch, r.w * sizeof(Pixel));
+            if (lastChanged) {
+                std::memcpy(out, reinterpret_cast<uint8_t*>(out) - surface->pitch,
+                            r.w * sizeof(Pixel));
+            }
             continue;
         }
-        const uint8_t* source = machine.pixels[rowOf[y - picture.y]];
+        lastRow = sy;
+        const uint8_t* source = machine.pixels[sy];
+        lastChanged = force || std::memcmp(source + sx0, shown[sy] + sx0, sx1 - sx0) != 0;
+        if (!lastChanged) {
+            continue;
+        }
+        std::memcpy(shown[sy] + sx0, source + sx0, sx1 - sx0);
         const uint16_t* column = columnOf.data() + (r.x - picture.x);
         for (int x = 0; x < r.w; ++x) {
             out[x] = static_cast<Pixel>(lut[source[column[x]] & 15]);
@@ -132,39 +151,51 @@ void Present() {
                             static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
     }
     const bool whole = !updates.empty();
+    // New colours change the picture without changing a colour index.
+    static uint32_t lutShown[16];
+    const bool force = whole || std::memcmp(lut, lutShown, sizeof lut) != 0;
+    std::memcpy(lutShown, lut, sizeof lut);
     if (SDL_MUSTLOCK(surface)) {
         SDL_LockSurface(surface);
     }
     constexpr int kColumns = kScreenWidth / kTileSize;
     for (int row = 0; row < kScreenHeight / kTileSize; ++row) {
-        uint32_t bits = machine.dirtyTiles[row];
+        uint64_t bits = machine.dirtyTiles[row];
         machine.dirtyTiles[row] = 0;
         int column = 0;
         while (bits != 0 && column < kColumns) {
-            if ((bits & (1u << column)) == 0) {
+            if ((bits & (uint64_t{1} << column)) == 0) {
                 ++column;
                 continue;
             }
             int last = column;  // a run of changed tiles becomes one rectangle
-            while (last + 1 < kColumns && (bits & (1u << (last + 1))) != 0) {
+            while (last + 1 < kColumns && (bits & (uint64_t{1} << (last + 1))) != 0) {
                 ++last;
             }
-            bits &= ~(((2u << last) - 1) & ~((1u << column) - 1));
+            bits &= ~(((uint64_t{2} << last) - 1) & ~((uint64_t{1} << column) - 1));
             const int x0 = WindowStart(column * kTileSize, kScreenWidth, picture.w);
             const int x1 = WindowStart((last + 1) * kTileSize, kScreenWidth, picture.w);
             const int y0 = WindowStart(row * kTileSize, kScreenHeight, picture.h);
             const int y1 = WindowStart((row + 1) * kTileSize, kScreenHeight, picture.h);
             const SDL_Rect r{picture.x + x0, picture.y + y0, x1 - x0, y1 - y0};
             if (r.w > 0 && r.h > 0) {
+                const int sx0 = column * kTileSize;
+                const int sx1 = (last + 1) * kTileSize;
                 if (bytes == 4) {
-                    ConvertRect<uint32_t>(surface, r, lut);
+                    ConvertRect<uint32_t>(surface, r, sx0, sx1, force, lut);
                 } else if (bytes == 2) {
-                    ConvertRect<uint16_t>(surface, r, lut);
+                    ConvertRect<uint16_t>(surface, r, sx0, sx1, force, lut);
                 } else if (bytes == 1) {
-                    ConvertRect<uint8_t>(surface, r, lut);
+                    ConvertRect<uint8_t>(surface, r, sx0, sx1, force, lut);
                 }
                 if (!whole) {
-                    updates.push_back(r);
+                    // One request for the box around all changes: fewer round trips to
+                    // the display server than one a tile run.
+                    if (updates.empty()) {
+                        updates.push_back(r);
+                    } else {
+                        SDL_UnionRect(&updates[0], &r, &updates[0]);
+                    }
                 }
             }
             column = last + 1;
@@ -371,21 +402,9 @@ void BackendWait(WaitReason) {
     if (machine.screenChanged) {
         Present();
     }
-    // Sleep until the next tick: coarsely while listening for events, then the last
-    // stretch to the exact moment.
+    // Sleep until the next tick. Key events that arrive meanwhile are taken in when
+    // the frame wait returns (BackendFrameEnd), before the frame reads the keys.
     const int64_t target = ClockToNanoseconds(machine.nextTickClock);
-    for (;;) {
-        const int64_t now = ClockToNanoseconds(BackendClock());
-        const int64_t left = target - now;
-        if (left <= 2000000) {  // the last 2 ms are slept exactly below
-            break;
-        }
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>((left - 1000000) / 1000000)) != 0) {
-            HandleEvent(event);
-            return;  // something happened: let the program look at it
-        }
-    }
     const auto wake = startTime + std::chrono::nanoseconds(target);
     const auto wakeNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                             wake.time_since_epoch())
@@ -399,12 +418,10 @@ void BackendFrameEnd() {
     if (frameLogPath != nullptr && frameLog.size() < frameLog.capacity()) {
         frameLog.push_back(ClockToNanoseconds(BackendClock()));
     }
-    // A frame that overran its tick never waited: keep the window alive anyway.
-    if (!waitedThisFrame) {
-        PumpEvents();
-        if (machine.screenChanged) {
-            Present();
-        }
+    PumpEvents();  // what was pressed during the sleep counts for this frame
+    // A frame that overran its tick never waited: show it anyway.
+    if (!waitedThisFrame && machine.screenChanged) {
+        Present();
     }
     waitedThisFrame = false;
 }
