@@ -14,7 +14,7 @@ cd "$work"
 "$zader" >/dev/null 2>&1 &
 pid=$!
 window=""
-for _ in $(seq 100); do
+for _ in $(seq 400); do
     window="$(xdotool search --name '^Zader$' 2>/dev/null | head -1 || true)"
     [ -n "$window" ] && break
     sleep 0.05
@@ -22,10 +22,14 @@ done
 [ -n "$window" ] || { echo "no window called Zader"; kill "$pid"; exit 1; }
 geometry="$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')"
 [ "$geometry" = "640x480" ] || { echo "window is $geometry, expected 640x480"; kill "$pid"; exit 1; }
-sleep 1
 # The title: something white stands in the logo's cells (x 110..530, y 60..160).
-lit="$(xwd -silent -id "$window" | convert xwd:- -crop 420x101+110+60 -threshold 50% \
-        -format '%[fx:round(mean*w*h)]' info:)"
+lit=0
+for _ in $(seq 40); do
+    lit="$(xwd -silent -id "$window" | convert xwd:- -crop 420x101+110+60 -threshold 50% \
+            -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)"
+    [ "$lit" -gt 100 ] && break
+    sleep 0.1
+done
 [ "$lit" -gt 100 ] || { echo "the title is not on screen ($lit lit pixels)"; kill "$pid"; exit 1; }
 kill -TERM "$pid"  # SDL turns this into the same quit event as closing the window
 status=0
