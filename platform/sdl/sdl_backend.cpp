@@ -91,39 +91,41 @@ int WindowStart(int source, int size, int pictureSize) {
     return (source * pictureSize + size - 1) / size;
 }
 
-// What the window shows now, as colour indices: rows that have not changed since
+// What the window shows now, as colour indices: pixels that have not changed since
 // the last present are not written again (the window's memory is shared with the
 // display server, so every needless write costs).
 uint8_t shown[kScreenHeight][kScreenWidth];
 
-// Converts the framebuffer columns sx0..sx1-1 into the window rectangle r.
+// Converts the framebuffer columns sx0..sx1-1 into the window rectangle r, writing
+// only the pixels whose colour index differs from what the window shows.
 template <typename Pixel>
 void ConvertRect(SDL_Surface* surface, const SDL_Rect& r, int sx0, int sx1, bool force,
                  const uint32_t lut[16]) {
+    static uint8_t before[kScreenWidth];  // the shown row as it was before this present
     int lastRow = -1;
-    bool lastChanged = false;
+    bool changed = false;
+    const uint16_t* column = columnOf.data() + (r.x - picture.x);
     for (int y = r.y; y < r.y + r.h; ++y) {
+        const int sy = rowOf[y - picture.y];
+        const uint8_t* source = machine.pixels[sy];
+        if (sy != lastRow) {  // a scaled picture shows one framebuffer row several times
+            lastRow = sy;
+            changed = force || std::memcmp(source + sx0, shown[sy] + sx0, sx1 - sx0) != 0;
+            if (changed) {
+                std::memcpy(before + sx0, shown[sy] + sx0, sx1 - sx0);
+                std::memcpy(shown[sy] + sx0, source + sx0, sx1 - sx0);
+            }
+        }
+        if (!changed) {
+            continue;
+        }
         Pixel* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(surface->pixels) +
                                               y * surface->pitch) + r.x;
-        const int sy = rowOf[y - picture.y];
-        if (sy == lastRow) {
-            // A scaled picture repeats framebuffer rows: copy the row just made.
-            if (lastChanged) {
-                std::memcpy(out, reinterpret_cast<uint8_t*>(out) - surface->pitch,
-                            r.w * sizeof(Pixel));
-            }
-            continue;
-        }
-        lastRow = sy;
-        const uint8_t* source = machine.pixels[sy];
-        lastChanged = force || std::memcmp(source + sx0, shown[sy] + sx0, sx1 - sx0) != 0;
-        if (!lastChanged) {
-            continue;
-        }
-        std::memcpy(shown[sy] + sx0, source + sx0, sx1 - sx0);
-        const uint16_t* column = columnOf.data() + (r.x - picture.x);
         for (int x = 0; x < r.w; ++x) {
-            out[x] = static_cast<Pixel>(lut[source[column[x]] & 15]);
+            const int sx = column[x];
+            if (force || source[sx] != before[sx]) {
+                out[x] = static_cast<Pixel>(lut[source[sx] & 15]);
+            }
         }
     }
 }
