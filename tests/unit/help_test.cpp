@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -290,19 +291,13 @@ class HelpSaveTest : public HelpTest {
 protected:
     void SetUp() override {
         HelpTest::SetUp();
-        home_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("zader-help-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        dir_.emplace("help");
     }
     void TearDown() override {
-        fs::current_path(home_);
-        fs::remove_all(dir_);
+        dir_.reset();
         HelpTest::TearDown();
     }
-    fs::path home_;
-    fs::path dir_;
+    std::optional<WorkDirectory> dir_;
 };
 
 TEST_F(HelpSaveTest, SSavesTheSettingsAndTheScreenWaitsForTheNextKey) {

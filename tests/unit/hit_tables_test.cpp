@@ -102,26 +102,12 @@ const fs::path kShippedTable = fs::path(ZADER_SOURCE_DIR) / "data" / "Colision.t
 // table from the current directory.
 class TableDirectory {
 public:
-    TableDirectory() {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("zader-hit-tables-" + std::to_string(getpid()) + "-" + test->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        previous_ = fs::current_path();
-        fs::current_path(dir_);
-    }
-    ~TableDirectory() {
-        fs::current_path(previous_);
-        fs::remove_all(dir_);
-    }
     void Write(const std::string& text) const {
-        std::ofstream(dir_ / "Colision.tbl", std::ios::binary) << text;
+        std::ofstream(dir_.path() / "Colision.tbl", std::ios::binary) << text;
     }
 
 private:
-    fs::path dir_;
-    fs::path previous_;
+    WorkDirectory dir_{"hit-tables"};
 };
 
 // Loads the table text, expecting the program to stop; returns the exit code and

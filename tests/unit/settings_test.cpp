@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,31 +30,15 @@ class SettingsTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        home_ = fs::current_path();
-        dir_ = fs::temp_directory_path() /
-               ("zader-settings-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
+        dir_.emplace("settings");
     }
 
     void TearDown() override {
-        fs::current_path(home_);
-        fs::remove_all(dir_);
+        dir_.reset();
         GameTest::TearDown();
     }
 
-    static void WriteFile(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
-
-    static std::string ReadFile(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
+    std::optional<WorkDirectory> dir_;
 
     // The exit code of a run-time error raised by `body`, with its report in `report`;
     // -1 when the body returns.
@@ -69,9 +54,6 @@ protected:
         report = ::testing::internal::GetCapturedStderr();
         return code;
     }
-
-    fs::path home_;
-    fs::path dir_;
 };
 
 struct Loaded {
