@@ -10,8 +10,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -73,7 +75,7 @@ public:
         Count();
         if (newGame && Chance(1, 2)) {
             // Half the games start at a later wave (the first wave starts 200 frames
-            // in, from this level): eight boulders, 32 pieces, small saucers.
+            // in, from this level): up to eight boulders of 32 pieces, small saucers.
             game.level = static_cast<int16_t>(std::uniform_int_distribution<int>(2, 20)(keys_));
         }
         if (frame_ >= frames_) {

@@ -58,9 +58,14 @@ class WorkDirectory {
 public:
     explicit WorkDirectory(const std::string& prefix) {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = test != nullptr ? test->name() : "run";
+        for (char& c : name) {
+            if (c == '/') {
+                c = '_';  // parameterised tests are named Suite/Test/N
+            }
+        }
         dir_ = std::filesystem::temp_directory_path() /
-               ("zader-" + prefix + "-" + std::to_string(getpid()) + "-" +
-                (test != nullptr ? test->name() : "run"));
+               ("zader-" + prefix + "-" + std::to_string(getpid()) + "-" + name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         previous_ = std::filesystem::current_path();

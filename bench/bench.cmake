@@ -1,0 +1,17 @@
+# The benchmarks: zader_bench (Google Benchmark: one frame of play in a busy scene,
+# the line rasteriser) and zader_title_wait, which the window measurement uses to
+# see the title come up. Built only on request (bench/run.sh builds them) and never
+# part of the tests.
+find_package(X11 QUIET)
+if(X11_FOUND)
+  add_executable(zader_title_wait EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/title_wait.cpp)
+  target_link_libraries(zader_title_wait PRIVATE X11::X11)
+endif()
+find_package(benchmark QUIET)
+if(benchmark_FOUND)
+  add_executable(zader_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/frame_bench.cpp
+                                              ${PROJECT_SOURCE_DIR}/bench/line_bench.cpp)
+  target_link_libraries(zader_bench PRIVATE ${ZADER_CORE} platform_headless
+                                            benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(zader_bench PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endif()

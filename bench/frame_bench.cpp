@@ -1,0 +1,194 @@
+// The cost of one frame of play in a busy scene: eight large boulders split down to
+// 32 small pieces, the saucer crossing, four player bullets and the saucer's in
+// flight, all 64 debris particles alive, the ship turning under thrust. Every
+// iteration starts again from the same saved scene, so the scene stays busy; only
+// RunPlayFrame itself is timed.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "input/keyboard.h"
+#include "platform/headless/headless.h"
+#include "platform/machine.h"
+#include "platform/vga.h"
+#include "play/boulders.h"
+#include "play/debris.h"
+#include "play/hit_tables.h"
+#include "shell/frame_clock.h"
+#include "shell/game_state.h"
+#include "shell/zader.h"
+
+namespace {
+
+constexpr double kFrameBudget = 15360.0 / 1193182.0;  // seconds: one tick at the game rate
+
+// The machine after start-up, with the shipped hit tables and the shipped keys.
+void StartMachine() {
+    ResetMachine();
+    ResetHeadless(nullptr, 12345);
+    ClearGameState();
+    const std::string home = std::filesystem::current_path().string();
+    std::filesystem::current_path(std::filesystem::path(ZADER_SOURCE_DIR) / "data");
+    LoadHitTables();
+    std::filesystem::current_path(home);
+    std::string message;
+    if (GraphStart(message) != 0) {
+        std::fprintf(stderr, "no screen: %s\n", message.c_str());
+        std::abort();
+    }
+    SetupPalette();
+    keyboard.Init();
+    for (int i = 0; i < kDebrisParticles; ++i) {
+        game.debrisAge[i] = 20;
+    }
+    game.keyRotateLeft = 203;
+    game.keyRotateRight = 205;
+    game.keyFire = 57;
+    game.keyThrust = 200;
+    game.keyHyperspace = 208;
+    game.keyNextShip = 49;
+    game.keyNewGame = 28;
+    game.shipsPerGame = 3;
+    game.colorMode = true;
+    game.soundOn = true;
+}
+
+// A new game at a late level, its wave of eight large boulders split to the end.
+void BuildBusyScene(bool splitToSmall) {
+    StartNewGame();
+    game.level = 15;
+    StartWave();
+    if (splitToSmall) {
+        for (int16_t i = 1; i <= 8; ++i) {
+            SplitBoulder(i);  // large to medium, the second medium appended
+        }
+        for (int16_t i = 1; i <= 16; ++i) {
+            SplitBoulder(i);  // medium to small: 32 small pieces, 24 bursts of debris
+        }
+    } else {
+        for (int16_t i = 0; i < 8; ++i) {
+            SpawnDebris(static_cast<int16_t>(80 + 60 * i), 400);  // the whole ring alive
+        }
+    }
+    game.saucerTimer = 1;  // crossing, halfway over
+    game.saucerX = 300;
+    game.saucerVX = 1;
+    game.saucerY = 120;
+    game.saucerVY = 0;
+    game.saucerSize = 1;
+
+    game.shipAbsent = false;
+    game.shipX = 320.0;
+    game.shipY = 240.0;
+    game.shipVX = 0.3;
+    game.shipVY = -0.2;
+    game.shipAngle = 1.57;
+    game.shipSin = std::sin(game.shipAngle);
+    game.shipCos = std::cos(game.shipAngle);
+    game.flameLength = 5.0;
+    game.shipsLeft = 3;
+    for (int i = 1; i <= 5; ++i) {
+        const double heading = i * 1.2;
+        game.bulletLive[i] = true;
+        game.bulletX[i] = 320.0 + 60.0 * std::cos(heading);
+        game.bulletY[i] = 240.0 - 60.0 * std::sin(heading);
+        game.bulletVX[i] = 2.7 * std::cos(heading);
+        game.bulletVY[i] = -2.7 * std::sin(heading);
+        game.bulletAge[i] = 20;
+    }
+    game.playerBullets = 4;
+    for (int i = 1; i <= 7; ++i) {
+        game.score[i] = static_cast<uint8_t>(i);
+    }
+    // Held through every frame: the ship turns under thrust.
+    HeadlessKey(game.keyThrust, true);
+    HeadlessKey(game.keyRotateLeft, true);
+}
+
+// The scene as the measurement describes it, before and after one frame: an empty
+// string, or what is missing.
+std::string WhatIsMissing(bool splitToSmall) {
+    const GameState saved = game;
+    std::string missing;
+    for (int pass = 0; pass < 2; ++pass) {
+        int pieces = 0;
+        for (int i = 1; i <= game.boulderCount; ++i) {
+            pieces += game.boulderSize[i] == (splitToSmall ? 3 : 1);
+        }
+        int debris = 0;
+        for (int i = 0; i < kDebrisParticles; ++i) {
+            debris += game.debrisAge[i] < 20;
+        }
+        int bullets = 0;
+        for (int i = 1; i <= kBulletSlots; ++i) {
+            bullets += game.bulletLive[i];
+        }
+        if (pieces != (splitToSmall ? 32 : 8)) {
+            missing += " boulders " + std::to_string(pieces);
+        }
+        if (debris != kDebrisParticles) {
+            missing += " debris " + std::to_string(debris);
+        }
+        if (bullets != kBulletSlots) {
+            missing += " bullets " + std::to_string(bullets);
+        }
+        if (game.saucerTimer != 1 || game.shipAbsent || game.shipExplosion != 0) {
+            missing += " saucer or ship";
+        }
+        RunPlayFrame();
+    }
+    game = saved;
+    return missing;
+}
+
+// One frame of play from the saved scene, timed alone; the copy back of the scene
+// is outside the timing.
+void RunFrames(benchmark::State& state, bool splitToSmall) {
+    StartMachine();
+    BuildBusyScene(splitToSmall);
+    const GameState scene = game;
+    const std::string wrong = WhatIsMissing(splitToSmall);
+    if (!wrong.empty()) {
+        state.SkipWithError(("the scene is not as described: " + wrong).c_str());
+        keyboard.Done();
+        return;
+    }
+    double total = 0.0;
+    for (auto _ : state) {
+        game = scene;
+        const auto start = std::chrono::steady_clock::now();
+        RunPlayFrame();
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::ClobberMemory();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const double perFrame = total / static_cast<double>(state.iterations());
+    state.counters["frame_us"] = perFrame * 1e6;
+    state.counters["budget_pct"] = 100.0 * perFrame / kFrameBudget;
+    keyboard.Done();
+}
+
+}  // namespace
+
+// The scene of the measurement: 32 small pieces.
+void BM_PlayFrameBusy(benchmark::State& state) {
+    RunFrames(state, true);
+}
+BENCHMARK(BM_PlayFrameBusy)->UseManualTime()->Repetitions(15)->ReportAggregatesOnly(true);
+
+// For comparison: the same scene with the eight large boulders still whole, the
+// most outline pixels a wave ever draws.
+void BM_PlayFrameEightLarge(benchmark::State& state) {
+    RunFrames(state, false);
+}
+BENCHMARK(BM_PlayFrameEightLarge)->UseManualTime()->Repetitions(15)->ReportAggregatesOnly(true);

@@ -1,0 +1,28 @@
+# libFuzzer targets for the two file readers: zader_fuzz_hit_tables (Colision.tbl) and
+# zader_fuzz_settings (zaderdata). Clang only, in a build of their own, with the
+# sanitizers on:
+#   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DZADER_SANITIZE=ON -DZADER_FUZZ=ON
+# fuzz/run.sh builds and runs them. They are never part of the tests.
+
+option(ZADER_FUZZ "Build the libFuzzer targets (Clang, with ZADER_SANITIZE)" OFF)
+
+if(ZADER_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZADER_FUZZ needs Clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  if(NOT ZADER_SANITIZE)
+    message(FATAL_ERROR "ZADER_FUZZ needs -DZADER_SANITIZE=ON: a fuzz run without the "
+                        "sanitizers finds only crashes")
+  endif()
+  # Coverage feedback from the game's own code, where the loaders are; the fuzzing
+  # engine itself is linked only into the fuzz targets.
+  foreach(lib ${ZADER_CORE} platform_headless)
+    target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+  foreach(target hit_tables settings)
+    add_executable(zader_fuzz_${target} ${PROJECT_SOURCE_DIR}/fuzz/${target}_fuzz.cpp)
+    target_compile_options(zader_fuzz_${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(zader_fuzz_${target} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(zader_fuzz_${target} PRIVATE ${ZADER_CORE} platform_headless)
+  endforeach()
+endif()

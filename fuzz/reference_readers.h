@@ -1,0 +1,164 @@
+// Second, deliberately plain readers of Colision.tbl and zaderdata, written from the
+// file rules alone, whole file in memory. The fuzz targets and the corpus test hold
+// the game's loaders against them: same numbers, same error, for any bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace reference {
+
+constexpr int kInvalidNumericFormat = 106;
+
+// An optional sign, then digits of `base`; true with the value when the whole word is
+// that and the value fits in 32 bits signed (the runtime reads a long).
+inline bool ParseLong(const std::string& word, bool allowHex, int32_t& value) {
+    size_t at = 0;
+    bool negative = false;
+    if (at < word.size() && (word[at] == '+' || word[at] == '-')) {
+        negative = word[at] == '-';
+        ++at;
+    }
+    int base = 10;
+    if (allowHex && at < word.size() && word[at] == '$') {
+        base = 16;
+        ++at;
+    }
+    if (at == word.size()) {
+        return false;
+    }
+    int64_t magnitude = 0;
+    for (; at < word.size(); ++at) {
+        const char c = word[at];
+        int digit = -1;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        }
+        if (digit < 0) {
+            return false;
+        }
+        magnitude = magnitude * base + digit;
+        if (magnitude > (int64_t{1} << 31)) {
+            return false;
+        }
+    }
+    const int64_t result = negative ? -magnitude : magnitude;
+    if (result > INT32_MAX) {
+        return false;
+    }
+    value = static_cast<int32_t>(result);
+    return true;
+}
+
+// ---------------------------------------------------------------- Colision.tbl
+
+struct HitTables {
+    int error = 0;                // 0, or the run-time error the file must give
+    std::vector<int16_t> bounds;  // left, right of every row, sections in file order
+};
+
+constexpr int kHitTableRows = 71 + 41 + 21 + 21 + 11;
+
+// A number: characters up to code 32 are skipped, then the run above 32 is the
+// word; the end of the file before a word reads 0. Two numbers a row, then the
+// rest of the line (up to and including its line feed) is skipped.
+inline HitTables ReadHitTables(const std::string& bytes) {
+    HitTables result;
+    size_t at = 0;
+    auto number = [&](int16_t& out) {
+        while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) <= 32) {
+            ++at;
+        }
+        std::string word;
+        while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) > 32) {
+            word.push_back(bytes[at++]);
+        }
+        int32_t value = 0;
+        if (!word.empty() && !ParseLong(word, false, value)) {
+            return false;
+        }
+        out = static_cast<int16_t>(value);
+        return true;
+    };
+    for (int row = 0; row < kHitTableRows; ++row) {
+        int16_t left = 0;
+        int16_t right = 0;
+        if (!number(left) || !number(right)) {
+            result.error = kInvalidNumericFormat;
+            return result;
+        }
+        while (at < bytes.size() && bytes[at] != '\n') {
+            ++at;
+        }
+        if (at < bytes.size()) {
+            ++at;
+        }
+        result.bounds.push_back(left);
+        result.bounds.push_back(right);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- zaderdata
+
+struct Settings {
+    int error = 0;
+    uint8_t bytes[8] = {};  // the seven keys in file order, then the ships per game
+    bool colorMode = false;
+};
+
+// The file ends at its last byte or at the first ^Z (26), whichever comes first.
+// Before a number, codes 0 to 32 are skipped; the number is the run of at most 32
+// characters above 32; an empty run is 0. After a number the rest of its line goes,
+// the line ending at CR LF, a lone CR or a lone LF.
+inline Settings ReadSettings(const std::string& file) {
+    const std::string bytes = file.substr(0, file.find('\x1a'));
+    Settings result;
+    size_t at = 0;
+    auto number = [&](int32_t& out) {
+        while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) <= 32) {
+            ++at;
+        }
+        std::string word;
+        while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) > 32 &&
+               word.size() < 32) {
+            word.push_back(bytes[at++]);
+        }
+        out = 0;
+        if (!word.empty() && !ParseLong(word, true, out)) {
+            return false;
+        }
+        while (at < bytes.size() && bytes[at] != '\r' && bytes[at] != '\n') {
+            ++at;
+        }
+        if (at < bytes.size() && bytes[at] == '\r') {
+            ++at;
+            if (at < bytes.size() && bytes[at] == '\n') {
+                ++at;
+            }
+        } else if (at < bytes.size()) {
+            ++at;  // a lone line feed
+        }
+        return true;
+    };
+    int32_t values[9] = {};
+    for (int32_t& value : values) {
+        if (!number(value)) {
+            result.error = kInvalidNumericFormat;
+            return result;
+        }
+    }
+    for (int i = 0; i < 8; ++i) {
+        result.bytes[i] = static_cast<uint8_t>(values[i]);
+    }
+    result.colorMode = static_cast<int16_t>(values[8]) == 1;
+    return result;
+}
+
+}  // namespace reference
