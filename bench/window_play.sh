@@ -57,9 +57,11 @@ xdotool windowfocus --sync "$window"
 hz="$(getconf CLK_TCK)"
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 press() {  # KEY [SECONDS held]
-    # Without a delay xdotool returns as soon as the server has the press.
-    xdotool keydown --delay 0 "$1"
+    # The clock is read just before the press is sent: read after xdotool returns, it
+    # can come later than the program's own reading of the key, and the pairing
+    # below would then take the next press's line.
     now >>"$work/presses"
+    xdotool keydown --delay 0 "$1"
     sleep "${2:-0.05}"
     xdotool keyup --delay 0 "$1"
 }

@@ -40,6 +40,33 @@ uint8_t heldKeys[256];  // keys whose press has reached the keyboard handler
 std::vector<int64_t> frameLog;
 const char* frameLogPath = nullptr;
 
+// With ZADER_LATENCY_LOG set, each key press is written as two real-time clocks in
+// nanoseconds: when the key table received it, and when the first picture of the
+// frame that read it was shown.
+const char* latencyLogPath = nullptr;
+std::vector<int64_t> pressesTakenIn;   // received, not yet read by a frame
+std::vector<int64_t> pressesAwaiting;  // read by the frame being drawn now
+std::vector<std::pair<int64_t, int64_t>> latencyLog;
+
+int64_t RealTimeNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void LogShownPresses() {
+    if (pressesAwaiting.empty()) {
+        return;
+    }
+    const int64_t shownAt = RealTimeNs();
+    for (int64_t takenIn : pressesAwaiting) {
+        if (latencyLog.size() < latencyLog.capacity()) {
+            latencyLog.emplace_back(takenIn, shownAt);
+        }
+    }
+    pressesAwaiting.clear();
+}
+
 // ---------------------------------------------------------------- clock
 
 int64_t ClockToNanoseconds(uint64_t clock) {
@@ -210,6 +237,7 @@ void Present() {
         SDL_UpdateWindowSurfaceRects(window, updates.data(), static_cast<int>(updates.size()));
     }
     machine.screenChanged = false;
+    LogShownPresses();
 }
 
 // ---------------------------------------------------------------- speaker
@@ -312,6 +340,10 @@ void HandleEvent(const SDL_Event& event) {
                 return;  // repeats of a press the game never saw (held through the title)
             }
             SendKey(key, true);
+            if (latencyLogPath != nullptr && event.key.repeat == 0 &&
+                pressesTakenIn.size() < pressesTakenIn.capacity()) {
+                pressesTakenIn.push_back(RealTimeNs());
+            }
             break;
         }
         case SDL_KEYUP:
@@ -390,6 +422,12 @@ bool BackendOpenScreen(std::string& message) {
     if (frameLogPath != nullptr) {
         frameLog.reserve(1 << 22);  // about 15 hours of frames, allocated once
     }
+    latencyLogPath = std::getenv("ZADER_LATENCY_LOG");
+    if (latencyLogPath != nullptr) {
+        pressesTakenIn.reserve(1024);
+        pressesAwaiting.reserve(1024);
+        latencyLog.reserve(1 << 20);
+    }
     OpenAudio();
     return true;
 }
@@ -404,6 +442,7 @@ void BackendWait(WaitReason) {
     if (machine.screenChanged) {
         Present();
     }
+    LogShownPresses();  // a press that changed nothing on the screen
     // Sleep until the next tick. Key events that arrive meanwhile are taken in when
     // the frame wait returns (BackendFrameEnd), before the frame reads the keys.
     const int64_t target = ClockToNanoseconds(machine.nextTickClock);
@@ -426,6 +465,9 @@ void BackendFrameEnd() {
         Present();
     }
     waitedThisFrame = false;
+    // The frame that starts now is the one that reads the presses taken in so far.
+    pressesAwaiting.insert(pressesAwaiting.end(), pressesTakenIn.begin(), pressesTakenIn.end());
+    pressesTakenIn.clear();
 }
 
 void BackendSpeaker(uint16_t hz) {
@@ -453,6 +495,16 @@ void BackendShutdown() {
             std::fclose(log);
         }
         frameLogPath = nullptr;
+    }
+    if (latencyLogPath != nullptr) {
+        if (FILE* log = std::fopen(latencyLogPath, "w")) {
+            for (const auto& [takenIn, shownAt] : latencyLog) {
+                std::fprintf(log, "%lld %lld\n", static_cast<long long>(takenIn),
+                             static_cast<long long>(shownAt));
+            }
+            std::fclose(log);
+        }
+        latencyLogPath = nullptr;
     }
     if (audioDevice != 0) {
         SDL_CloseAudioDevice(audioDevice);
