@@ -5,7 +5,10 @@ set -euo pipefail
 prefix="$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)"
 data="${XDG_DATA_HOME:-$HOME/.local/share}/zader"
 mkdir -p "$data"
-cp "$prefix/share/zader/Colision.tbl" "$data/Colision.tbl"
+# Installed under ~/.local the two directories are one: nothing to copy then.
+if [ ! "$prefix/share/zader/Colision.tbl" -ef "$data/Colision.tbl" ]; then
+    cp "$prefix/share/zader/Colision.tbl" "$data/Colision.tbl"
+fi
 if [ ! -e "$data/zaderdata" ]; then
     cp "$prefix/share/zader/zaderdata" "$data/zaderdata"
 fi
