@@ -14,20 +14,6 @@
 
 namespace {
 
-using PixelSet = std::set<std::pair<int, int>>;
-
-PixelSet LitSet() {
-    PixelSet lit;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x) {
-            if (machine.pixels[y][x] != 0) {
-                lit.insert({x, y});
-            }
-        }
-    }
-    return lit;
-}
-
 // The glyph table written out as the letters were designed: points as (dx,dy),
 // polylines separated by ";".
 struct GlyphCase {
@@ -63,25 +49,6 @@ const GlyphCase kGlyphCases[] = {
     {'y', "(5,20) (5,10) (0,0); (5,10) (10,0)"},
     {'z', "(0,0) (10,0) (0,20) (10,20)"},
 };
-
-using Polyline = std::vector<std::pair<int, int>>;
-
-std::vector<Polyline> ParsePolylines(const std::string& text) {
-    std::vector<Polyline> lines(1);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ';') {
-            lines.emplace_back();
-        } else if (text[i] == '(') {
-            int dx = 0;
-            int dy = 0;
-            char comma = 0;
-            std::istringstream in(text.substr(i + 1));
-            in >> dx >> comma >> dy;
-            lines.back().push_back({dx, dy});
-        }
-    }
-    return lines;
-}
 
 class GlyphTest : public GameTest, public ::testing::WithParamInterface<GlyphCase> {};
 

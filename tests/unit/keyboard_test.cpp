@@ -1,8 +1,6 @@
 // The keyboard monitor: the interrupt handler's table, the E0 prefix, Init and Done,
 // the key wait's scan order and skipped codes, and the SDL key map.
 
-#include <SDL2/SDL_scancode.h>
-
 #include <set>
 
 #include "platform/keyboard_port.h"

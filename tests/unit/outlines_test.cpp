@@ -12,7 +12,7 @@
 
 namespace {
 
-using Stroke = std::vector<std::pair<int, int>>;
+using Stroke = Polyline;
 
 // The outlines as they were designed: points as (dx,dy), strokes separated by ";".
 struct OutlineCase {
@@ -39,23 +39,6 @@ void PrintTo(const OutlineCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-std::vector<Stroke> ParseStrokes(const std::string& text) {
-    std::vector<Stroke> strokes(1);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ';') {
-            strokes.emplace_back();
-        } else if (text[i] == '(') {
-            int dx = 0;
-            int dy = 0;
-            char comma = 0;
-            std::istringstream in(text.substr(i + 1));
-            in >> dx >> comma >> dy;
-            strokes.back().push_back({dx, dy});
-        }
-    }
-    return strokes;
-}
-
 using Screen = std::vector<uint8_t>;
 
 Screen TakeScreen() {
@@ -74,7 +57,7 @@ class OutlinesStrokeTest : public GameTest, public ::testing::WithParamInterface
 
 TEST_P(OutlinesStrokeTest, DrawsExactlyItsStrokesAndEndsAtTheLastPoint) {
     const OutlineCase c = GetParam();
-    const std::vector<Stroke> strokes = ParseStrokes(c.strokes);
+    const std::vector<Stroke> strokes = ParsePolylines(c.strokes);
     // In the middle of the screen, and at a centre near the left edge where part of
     // the outline lies off the screen: nothing wraps around.
     const std::pair<int16_t, int16_t> centres[] = {{300, 200}, {10, 30}, {635, 470}};
@@ -101,7 +84,7 @@ TEST_P(OutlinesStrokeTest, DrawsExactlyItsStrokesAndEndsAtTheLastPoint) {
 
 TEST_P(OutlinesStrokeTest, ClosedHullsEndWhereTheyStartAndColourZeroErases) {
     const OutlineCase c = GetParam();
-    const Stroke hull = ParseStrokes(c.strokes).front();
+    const Stroke hull = ParsePolylines(c.strokes).front();
     EXPECT_EQ(hull.front(), hull.back());
     SetColor(15);
     DrawCase(c, 200, 150);

@@ -11,20 +11,6 @@
 
 namespace {
 
-using PixelSet = std::set<std::pair<int, int>>;
-
-PixelSet LitSet() {
-    PixelSet lit;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x) {
-            if (machine.pixels[y][x] != 0) {
-                lit.insert({x, y});
-            }
-        }
-    }
-    return lit;
-}
-
 struct Segment {
     int x1, y1, x2, y2;
 };

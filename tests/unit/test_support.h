@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "input/keyboard.h"
 #include "platform/headless/headless.h"
@@ -95,3 +98,41 @@ inline std::string ReadFile(const std::string& name) {
     bytes << in.rdbuf();
     return bytes.str();
 }
+
+using PixelSet = std::set<std::pair<int, int>>;
+
+// The (x, y) of every pixel of the screen that is not colour 0.
+inline PixelSet LitSet() {
+    PixelSet lit;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            if (machine.pixels[y][x] != 0) {
+                lit.insert({x, y});
+            }
+        }
+    }
+    return lit;
+}
+
+// A polyline: a move to its first point, then a line to each further point.
+using Polyline = std::vector<std::pair<int, int>>;
+
+// Reads "(x,y) (x,y); (x,y) ..." as polylines separated by ";", as the tables of
+// letters and outlines are written in the tests.
+inline std::vector<Polyline> ParsePolylines(const std::string& text) {
+    std::vector<Polyline> lines(1);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ';') {
+            lines.emplace_back();
+        } else if (text[i] == '(') {
+            int dx = 0;
+            int dy = 0;
+            char comma = 0;
+            std::istringstream in(text.substr(i + 1));
+            in >> dx >> comma >> dy;
+            lines.back().push_back({dx, dy});
+        }
+    }
+    return lines;
+}
+
