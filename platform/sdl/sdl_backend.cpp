@@ -123,6 +123,27 @@ int WindowStart(int source, int size, int pictureSize) {
 // display server, so every needless write costs).
 uint8_t shown[kScreenHeight][kScreenWidth];
 
+// Row pieces are whole tiles, 16 bytes each: compared and copied 8 bytes at a time
+// inline, since a library call costs more than the work for so few bytes.
+bool RowDiffers(const uint8_t* a, const uint8_t* b, int sx0, int sx1) {
+    for (int x = sx0; x < sx1; x += 8) {
+        uint64_t u;
+        uint64_t v;
+        std::memcpy(&u, a + x, 8);
+        std::memcpy(&v, b + x, 8);
+        if (u != v) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CopyRow(uint8_t* to, const uint8_t* from, int sx0, int sx1) {
+    for (int x = sx0; x < sx1; x += 8) {
+        std::memcpy(to + x, from + x, 8);
+    }
+}
+
 // Converts the framebuffer columns sx0..sx1-1 into the window rectangle r, writing
 // only the pixels whose colour index differs from what the window shows.
 template <typename Pixel>
@@ -137,10 +158,10 @@ void ConvertRect(SDL_Surface* surface, const SDL_Rect& r, int sx0, int sx1, bool
         const uint8_t* source = machine.pixels[sy];
         if (sy != lastRow) {  // a scaled picture shows one framebuffer row several times
             lastRow = sy;
-            changed = force || std::memcmp(source + sx0, shown[sy] + sx0, sx1 - sx0) != 0;
+            changed = force || RowDiffers(source, shown[sy], sx0, sx1);
             if (changed) {
-                std::memcpy(before + sx0, shown[sy] + sx0, sx1 - sx0);
-                std::memcpy(shown[sy] + sx0, source + sx0, sx1 - sx0);
+                CopyRow(before, shown[sy], sx0, sx1);
+                CopyRow(shown[sy], source, sx0, sx1);
             }
         }
         if (!changed) {
