@@ -7,23 +7,11 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/loaded_tables.h"
 #include "fuzz/reference_readers.h"
 #include "platform/runtime.h"
 #include "play/hit_tables.h"
 #include "shell/game_state.h"
-
-namespace {
-
-template <int Last>
-void Collect(const IndexedArray<int16_t, 0, Last>& left,
-             const IndexedArray<int16_t, 0, Last>& right, std::vector<int16_t>& out) {
-    for (int r = 0; r <= Last; ++r) {
-        out.push_back(left[r]);
-        out.push_back(right[r]);
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::StartInPrivateDirectory();
@@ -48,12 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error != 0) {
         return 0;
     }
-    std::vector<int16_t> loaded;
-    Collect(game.hitLeft1, game.hitRight1, loaded);
-    Collect(game.hitLeft2, game.hitRight2, loaded);
-    Collect(game.hitLeft3, game.hitRight3, loaded);
-    Collect(game.hitLeftSaucer1, game.hitRightSaucer1, loaded);
-    Collect(game.hitLeftSaucer2, game.hitRightSaucer2, loaded);
+    const std::vector<int16_t> loaded = fuzz::LoadedHitBounds();
     for (size_t i = 0; i < loaded.size(); ++i) {
         if (loaded[i] != expected.bounds[i]) {
             fuzz::Mismatch("bound " + std::to_string(i) + " (row " + std::to_string(i / 2) +

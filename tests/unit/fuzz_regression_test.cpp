@@ -9,15 +9,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fuzz/loaded_tables.h"
 #include "fuzz/reference_readers.h"
 #include "platform/runtime.h"
 #include "play/hit_tables.h"
 #include "screens/settings.h"
 #include "shell/game_state.h"
+#include "tests/unit/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -37,29 +40,17 @@ std::vector<fs::path> CorpusOf(const std::string& target) {
     return files;
 }
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
 // Each input becomes the loader's file in a directory of the test's own.
 class FuzzCorpus : public ::testing::Test {
 protected:
-    void SetUp() override {
-        home_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("zader-corpus-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-    }
+    void SetUp() override { dir_.emplace("corpus"); }
 
     void TearDown() override {
-        fs::current_path(home_);
-        fs::remove_all(dir_);
+        dir_.reset();
         ClearGameState();
     }
+
+    std::optional<WorkDirectory> dir_;
 
     // Loads `bytes` as `fileName` with `load`; the run-time error code, or 0.
     template <typename Load>
@@ -77,38 +68,21 @@ protected:
         return code;
     }
 
-    fs::path home_;
-    fs::path dir_;
 };
-
-template <int Last>
-void Collect(const IndexedArray<int16_t, 0, Last>& left,
-             const IndexedArray<int16_t, 0, Last>& right, std::vector<int16_t>& out) {
-    for (int r = 0; r <= Last; ++r) {
-        out.push_back(left[r]);
-        out.push_back(right[r]);
-    }
-}
 
 TEST_F(FuzzCorpus, HitTableInputsLoadAsTheFileRulesSay) {
     const std::vector<fs::path> corpus = CorpusOf("hit_tables");
     ASSERT_FALSE(corpus.empty()) << "fuzz/corpus/hit_tables is empty";
     for (const fs::path& input : corpus) {
         SCOPED_TRACE(input.filename().string());
-        const std::string bytes = ReadBytes(input);
+        const std::string bytes = ReadFile(input.string());
         const int code = Run("Colision.tbl", bytes, LoadHitTables);
         const reference::HitTables expected = reference::ReadHitTables(bytes);
         ASSERT_EQ(code, expected.error);
         if (code != 0) {
             continue;
         }
-        std::vector<int16_t> loaded;
-        Collect(game.hitLeft1, game.hitRight1, loaded);
-        Collect(game.hitLeft2, game.hitRight2, loaded);
-        Collect(game.hitLeft3, game.hitRight3, loaded);
-        Collect(game.hitLeftSaucer1, game.hitRightSaucer1, loaded);
-        Collect(game.hitLeftSaucer2, game.hitRightSaucer2, loaded);
-        EXPECT_EQ(loaded, expected.bounds);
+        EXPECT_EQ(fuzz::LoadedHitBounds(), expected.bounds);
     }
 }
 
@@ -117,7 +91,7 @@ TEST_F(FuzzCorpus, SettingsInputsLoadAsTheFileRulesSay) {
     ASSERT_FALSE(corpus.empty()) << "fuzz/corpus/settings is empty";
     for (const fs::path& input : corpus) {
         SCOPED_TRACE(input.filename().string());
-        const std::string bytes = ReadBytes(input);
+        const std::string bytes = ReadFile(input.string());
         const int code = Run("zaderdata", bytes, LoadSettings);
         const reference::Settings expected = reference::ReadSettings(bytes);
         ASSERT_EQ(code, expected.error);
