@@ -5,7 +5,6 @@
 // RunPlayFrame itself is timed.
 
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <chrono>

@@ -107,8 +107,8 @@ void DrawLines(benchmark::State& state, Kind kind) {
         benchmark::ClobberMemory();
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["pixels_per_s"] = benchmark::Counter(runs * static_cast<double>(pixels),
-                                                        benchmark::Counter::kIsRate);
+    state.counters["pixels_per_s"] =
+        benchmark::Counter(runs * static_cast<double>(pixels), benchmark::Counter::kIsRate);
     state.counters["lines_per_s"] = benchmark::Counter(runs * static_cast<double>(segments.size()),
                                                        benchmark::Counter::kIsRate);
     state.counters["pixels_per_line"] = static_cast<double>(pixels) / segments.size();

@@ -8,7 +8,6 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
 #include <time.h>
 
 #include <cstdint>
@@ -61,8 +60,8 @@ long LitPixels(Display* display, Window window, int x, int y, unsigned w, unsign
     long lit = 0;
     for (unsigned row = 0; row < h; ++row) {
         for (unsigned column = 0; column < w; ++column) {
-            lit += (XGetPixel(image, static_cast<int>(column), static_cast<int>(row)) &
-                    0xFFFFFF) != 0;
+            lit +=
+                (XGetPixel(image, static_cast<int>(column), static_cast<int>(row)) & 0xFFFFFF) != 0;
         }
     }
     XDestroyImage(image);

@@ -39,9 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                game.keyNewGame,    game.shipsPerGame};
     for (int i = 0; i < 8; ++i) {
         if (loaded[i] != expected.bytes[i]) {
-            fuzz::Mismatch("line " + std::to_string(i + 1) + " gives " +
-                           std::to_string(loaded[i]) + ", reference " +
-                           std::to_string(expected.bytes[i]));
+            fuzz::Mismatch("line " + std::to_string(i + 1) + " gives " + std::to_string(loaded[i]) +
+                           ", reference " + std::to_string(expected.bytes[i]));
         }
     }
     if (game.colorMode != expected.colorMode) {

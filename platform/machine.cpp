@@ -274,12 +274,9 @@ void PortOut(uint16_t port, uint8_t value) {
 
 uint8_t PortIn(uint16_t port) {
     switch (port) {
-        case 0x60:
-            return machine.keyboardData;
-        case 0x21:
-            return machine.picMask;
-        default:
-            return 0xFF;
+        case 0x60: return machine.keyboardData;
+        case 0x21: return machine.picMask;
+        default: return 0xFF;
     }
 }
 

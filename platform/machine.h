@@ -26,10 +26,10 @@ struct Machine {
     uint8_t dacComponent;
 
     // Interval timer channel 0 and the BIOS tick counter it drives.
-    uint16_t pitDivisor;       // as last loaded; 0 stands for 65536
-    bool pitLowByteNext;       // channel 0 takes its low byte next
+    uint16_t pitDivisor;  // as last loaded; 0 stands for 65536
+    bool pitLowByteNext;  // channel 0 takes its low byte next
     uint8_t pitLatchedLow;
-    uint64_t nextTickClock;    // clock count of the next tick, in timer input clocks
+    uint64_t nextTickClock;  // clock count of the next tick, in timer input clocks
     uint32_t biosTicks;
     uint8_t picMask;
 

@@ -11,9 +11,9 @@ enum class FieldKind { Int16, UInt8, Bool, Real, Score };
 struct FieldInfo {
     const char* name;
     FieldKind kind;
-    void* base;   // the first element
-    int first;    // the first index of an array (0 or 1); unused for single fields
-    int count;    // elements; 1 for a single field (a score counts as one)
+    void* base;  // the first element
+    int first;   // the first index of an array (0 or 1); unused for single fields
+    int count;   // elements; 1 for a single field (a score counts as one)
     bool array;
 };
 

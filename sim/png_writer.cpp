@@ -45,7 +45,7 @@ bool WriteScreenRaw(const std::string& path) {
     if (file == nullptr) {
         return false;
     }
-    const bool written = std::fwrite(machine.pixels, 1, sizeof machine.pixels, file) ==
-                         sizeof machine.pixels;
+    const bool written =
+        std::fwrite(machine.pixels, 1, sizeof machine.pixels, file) == sizeof machine.pixels;
     return std::fclose(file) == 0 && written;
 }

@@ -145,8 +145,8 @@ Command ParseCommand(const std::vector<std::string>& words, int line, const std:
         }
         if (indexed) {
             if (index < c.field->first || index >= c.field->first + c.field->count) {
-                throw ScriptError{"index " + std::to_string(index) + " out of range for '" +
-                                  name + "'"};
+                throw ScriptError{"index " + std::to_string(index) + " out of range for '" + name +
+                                  "'"};
             }
             c.element = static_cast<int>(index - c.field->first);
         }
@@ -370,22 +370,16 @@ private:
                 return true;
             case Op::Ms:
                 block_ = Block::Ms;
-                targetClock_ =
-                    HeadlessClock() + (static_cast<uint64_t>(c.number) * kTimerInputHz + 999) / 1000;
+                targetClock_ = HeadlessClock() +
+                               (static_cast<uint64_t>(c.number) * kTimerInputHz + 999) / 1000;
                 return true;
-            case Op::Idle:
-                block_ = Block::Idle;
-                return true;
+            case Op::Idle: block_ = Block::Idle; return true;
             case Op::Down:
             case Op::Up:
                 HeadlessKey(static_cast<uint8_t>(c.number), c.op == Op::Down);
                 return false;
-            case Op::Set:
-                StoreFieldValue(*c.field, c.element, c.value);
-                return false;
-            case Op::Dump:
-                Dump(c.names);
-                return false;
+            case Op::Set: StoreFieldValue(*c.field, c.element, c.value); return false;
+            case Op::Dump: Dump(c.names); return false;
             case Op::Pixel:
                 PrintLine("{\"pixel\":[" + std::to_string(c.x) + "," + std::to_string(c.y) +
                           "],\"colour\":" + std::to_string(machine.pixels[c.y][c.x]) + "}");
@@ -398,9 +392,7 @@ private:
                     throw SimStop{64};
                 }
                 return false;
-            case Op::Quit:
-                PrintLine("{\"end\":\"quit\"," + Where() + "}");
-                throw SimStop{0};
+            case Op::Quit: PrintLine("{\"end\":\"quit\"," + Where() + "}"); throw SimStop{0};
         }
         return false;
     }

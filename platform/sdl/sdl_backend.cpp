@@ -9,9 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <ctime>
 #include <vector>
 
@@ -81,9 +81,9 @@ int64_t ClockToNanoseconds(uint64_t clock) {
 // so a frame in which a few objects moved costs a few small copies. The picture is
 // scaled to the largest 4:3 area that fits, with black bars, by nearest pixel.
 
-SDL_Rect picture;               // where the 640 x 480 picture lies in the window
-std::vector<uint16_t> columnOf; // window x - picture.x -> framebuffer x
-std::vector<uint16_t> rowOf;    // window y - picture.y -> framebuffer y
+SDL_Rect picture;                // where the 640 x 480 picture lies in the window
+std::vector<uint16_t> columnOf;  // window x - picture.x -> framebuffer x
+std::vector<uint16_t> rowOf;     // window y - picture.y -> framebuffer y
 int surfaceWidth = -1;
 int surfaceHeight = -1;
 std::vector<SDL_Rect> updates;
@@ -167,8 +167,9 @@ void ConvertRect(SDL_Surface* surface, const SDL_Rect& r, int sx0, int sx1, bool
         if (!changed) {
             continue;
         }
-        Pixel* out = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(surface->pixels) +
-                                              y * surface->pitch) + r.x;
+        Pixel* out =
+            reinterpret_cast<Pixel*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch) +
+            r.x;
         for (int x = 0; x < r.w; ++x) {
             const int sx = column[x];
             if (force || source[sx] != before[sx]) {
@@ -346,8 +347,7 @@ void ToggleFullscreen() {
 
 void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            throw ProgramExit{0};  // closing the window ends the program from any loop
+        case SDL_QUIT: throw ProgramExit{0};  // closing the window ends the program from any loop
         case SDL_KEYDOWN: {
             const SDL_Scancode key = event.key.keysym.scancode;
             if (key == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0) {
@@ -367,9 +367,7 @@ void HandleEvent(const SDL_Event& event) {
             }
             break;
         }
-        case SDL_KEYUP:
-            SendKey(event.key.keysym.scancode, false);
-            break;
+        case SDL_KEYUP: SendKey(event.key.keysym.scancode, false); break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 ReleaseHeldKeys();
@@ -378,8 +376,7 @@ void HandleEvent(const SDL_Event& event) {
                 machine.screenChanged = true;
             }
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -395,11 +392,10 @@ void PumpEvents() {
 // ---------------------------------------------------------------- backend interface
 
 uint64_t BackendClock() {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() -
-                                                                         startTime)
-                        .count();
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * kTimerInputHz /
-                                 1000000000u);
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - startTime)
+            .count();
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * kTimerInputHz / 1000000000u);
 }
 
 bool BackendOpenScreen(std::string& message) {
@@ -468,9 +464,8 @@ void BackendWait(WaitReason) {
     // the frame wait returns (BackendFrameEnd), before the frame reads the keys.
     const int64_t target = ClockToNanoseconds(machine.nextTickClock);
     const auto wake = startTime + std::chrono::nanoseconds(target);
-    const auto wakeNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            wake.time_since_epoch())
-                            .count();
+    const auto wakeNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(wake.time_since_epoch()).count();
     timespec when{static_cast<time_t>(wakeNs / 1000000000), static_cast<long>(wakeNs % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
     }
@@ -501,8 +496,8 @@ uint32_t BackendTimeOfDay() {
     std::tm local{};
     localtime_r(&seconds, &local);
     const auto centis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() /
-        10 % 100;
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() / 10 %
+        100;
     return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 +
                                  centis);
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <string_view>
 
 // Draws the glyph of ch ("a".."z"; anything else draws nothing) at origin (x, y).

@@ -61,30 +61,18 @@ void DrawOutline(const OutlineStep (&steps)[N], int16_t x, int16_t y) {
 
 void DrawBoulder(int16_t size, int16_t x, int16_t y) {
     switch (size) {
-        case 1:
-            DrawOutline(kLargeBoulder, x, y);
-            break;
-        case 2:
-            DrawOutline(kMediumBoulder, x, y);
-            break;
-        case 3:
-            DrawOutline(kSmallBoulder, x, y);
-            break;
-        default:
-            break;  // an empty slot (size 0) draws nothing
+        case 1: DrawOutline(kLargeBoulder, x, y); break;
+        case 2: DrawOutline(kMediumBoulder, x, y); break;
+        case 3: DrawOutline(kSmallBoulder, x, y); break;
+        default: break;  // an empty slot (size 0) draws nothing
     }
 }
 
 void DrawSaucer(int16_t size, int16_t x, int16_t y) {
     switch (size) {
-        case 1:
-            DrawOutline(kLargeSaucer, x, y);
-            break;
-        case 2:
-            DrawOutline(kSmallSaucer, x, y);
-            break;
-        default:
-            break;
+        case 1: DrawOutline(kLargeSaucer, x, y); break;
+        case 2: DrawOutline(kSmallSaucer, x, y); break;
+        default: break;
     }
 }
 

@@ -62,8 +62,7 @@ void DrawIntactShip(double x, double y, double flame) {
     // an erase and a draw per frame the flame shows on every other frame. The
     // counter is an unsigned 16-bit value; 65536 is a multiple of 4, so reducing
     // the wider sum gives the same result as the 16-bit one.
-    game.flameFlicker =
-        static_cast<int16_t>((static_cast<uint16_t>(game.flameFlicker) + 1) % 4);
+    game.flameFlicker = static_cast<int16_t>((static_cast<uint16_t>(game.flameFlicker) + 1) % 4);
 }
 
 void Stroke(double x, double y, ShipPoint from, ShipPoint to) {

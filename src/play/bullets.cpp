@@ -41,14 +41,10 @@ void DrawBulletMark(int16_t px, int16_t py) {
 // Tens of points for a large, medium and small boulder.
 int BoulderPoints(int16_t size) {
     switch (size) {
-    case 1:
-        return 2;
-    case 2:
-        return 5;
-    case 3:
-        return 9;
-    default:
-        return 0;
+        case 1: return 2;
+        case 2: return 5;
+        case 3: return 9;
+        default: return 0;
     }
 }
 
@@ -151,9 +147,8 @@ void AddPoints(int digit, int points) {
 }
 
 void UpdateBullets() {
-    if (keyboard.IsDown(game.keyFire) && !game.fireHeld &&
-        game.playerBullets < kMaxPlayerBullets && !game.shipAbsent &&
-        game.shipExplosion == 0) {
+    if (keyboard.IsDown(game.keyFire) && !game.fireHeld && game.playerBullets < kMaxPlayerBullets &&
+        !game.shipAbsent && game.shipExplosion == 0) {
         FireShot();
     }
     // Only a release re-arms the key, so holding it fires one shot.

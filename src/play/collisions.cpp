@@ -52,10 +52,10 @@ void CheckShipCollision() {
     // Every point is tested even after a hit, so a ship touching the saucer takes it
     // with it whichever of its points met a boulder first.
     for (const ShipPoint& point : kCollisionPoints) {
-        const int16_t x = RoundToPixel(game.shipX + point.forward * game.shipCos -
-                                       point.left * game.shipSin);
-        const int16_t y = RoundToPixel(game.shipY - point.forward * game.shipSin -
-                                       point.left * game.shipCos);
+        const int16_t x =
+            RoundToPixel(game.shipX + point.forward * game.shipCos - point.left * game.shipSin);
+        const int16_t y =
+            RoundToPixel(game.shipY - point.forward * game.shipSin - point.left * game.shipCos);
         // Flying into a boulder leaves the boulder as it was.
         if (BoulderHitTest(x, y) > 0) {
             game.shipHit = true;

@@ -205,8 +205,7 @@ int16_t BoulderHitTest(int16_t x, int16_t y) {
                 inside = adx < 11 && ady < 11 && game.hitLeft3[dy + 10] <= dx &&
                          dx <= game.hitRight3[dy + 10];
                 break;
-            default:
-                break;
+            default: break;
         }
         if (inside) {
             return static_cast<int16_t>(i);

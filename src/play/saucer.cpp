@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kShotSlot = 5;         // the saucer's bullet slot
-constexpr int16_t kRemovedX = 700;   // pixels, off screen: departs at the next update
+constexpr int kShotSlot = 5;        // the saucer's bullet slot
+constexpr int16_t kRemovedX = 700;  // pixels, off screen: departs at the next update
 constexpr int16_t kRowHalfHeight = 80;
 constexpr int16_t kClearLeft = 150;  // half-pixels, see the clear-row test
 constexpr int16_t kClearRight = 500;
@@ -131,8 +131,7 @@ void AimSaucerShot() {
         // the shot is fast enough.
         game.bulletVX[kShotSlot] = 0.0;
         game.bulletVY[kShotSlot] = 0.0;
-        while (std::fabs(game.bulletVX[kShotSlot]) + std::fabs(game.bulletVY[kShotSlot]) <
-               2.5) {
+        while (std::fabs(game.bulletVX[kShotSlot]) + std::fabs(game.bulletVY[kShotSlot]) < 2.5) {
             game.bulletVX[kShotSlot] = Random(40) / 10.0 - 2.0;
             game.bulletVY[kShotSlot] = Random(40) / 10.0 - 2.0;
         }
@@ -147,8 +146,7 @@ void AimSaucerShot() {
         double t = 160.0;  // frames
         game.bulletVX[kShotSlot] = 0.0;
         game.bulletVY[kShotSlot] = 0.0;
-        while (std::fabs(game.bulletVX[kShotSlot]) + std::fabs(game.bulletVY[kShotSlot]) <
-                   3.0 &&
+        while (std::fabs(game.bulletVX[kShotSlot]) + std::fabs(game.bulletVY[kShotSlot]) < 3.0 &&
                t > 10.0) {
             t = t - 10.0;
             game.bulletVX[kShotSlot] = (game.shipX + game.shipVX * t * 0.9 - game.saucerX) / t;

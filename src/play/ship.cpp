@@ -26,21 +26,21 @@ constexpr int16_t kSpawnAreaRight = 960;
 constexpr int16_t kSpawnAreaTop = 220;
 constexpr int16_t kSpawnAreaBottom = 760;
 
-constexpr int16_t kIconSpacing = 14;  // pixels between reserve-ship icons
+constexpr int16_t kIconSpacing = 14;            // pixels between reserve-ship icons
 constexpr int16_t kHyperspaceExitWidth = 600;   // re-entry x is 20..619
 constexpr int16_t kHyperspaceExitHeight = 440;  // re-entry y is 20..459
 constexpr int16_t kHyperspaceMargin = 20;       // pixels from the field's edges
 constexpr int16_t kReentryOdds = 3;             // one re-entry in three blows up
 
-constexpr double kThrust = 0.05;          // pixels per frame, added each frame
-constexpr double kFlameGrowth = 0.5;      // pixels per frame of thrust
-constexpr double kFlameLimit = 10;        // pixels
-constexpr double kDragFactor = 0.0005;    // per (pixel per frame) squared
-constexpr double kDragBase = 0.997;       // share of the speed kept per frame, nearly at rest
-constexpr double kTurn = 0.05;            // radians per frame
+constexpr double kThrust = 0.05;        // pixels per frame, added each frame
+constexpr double kFlameGrowth = 0.5;    // pixels per frame of thrust
+constexpr double kFlameLimit = 10;      // pixels
+constexpr double kDragFactor = 0.0005;  // per (pixel per frame) squared
+constexpr double kDragBase = 0.997;     // share of the speed kept per frame, nearly at rest
+constexpr double kTurn = 0.05;          // radians per frame
 // The full turn is the six-decimal value the game has always used, not 2 pi to
 // full precision.
-constexpr double kFullTurn = 6.283185;    // radians
+constexpr double kFullTurn = 6.283185;  // radians
 
 constexpr int16_t kExplosionFrames = 120;  // the counter runs 1..119
 

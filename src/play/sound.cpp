@@ -100,28 +100,17 @@ void UpdateSound() {
         return;
     }
     switch (game.soundEffect) {
-        case 0:
-            NoSound();
-            break;
-        case 1:
-            PlayThrust();
-            break;
-        case 2:
-            PlayShot();
-            break;
-        case 3:
-            PlayBoulderBroken();
-            break;
+        case 0: NoSound(); break;
+        case 1: PlayThrust(); break;
+        case 2: PlayShot(); break;
+        case 3: PlayBoulderBroken(); break;
         case 7:
             PlaySiren(1.05, 3500.0, 1500.0);  // large saucer: 5 % a frame
             break;
         case 8:
             PlaySiren(1.1, 5000.0, 2500.0);  // small saucer: 10 % a frame
             break;
-        case 10:
-            PlayExplosion();
-            break;
-        default:
-            break;  // no such effect is ever requested: the speaker keeps its state
+        case 10: PlayExplosion(); break;
+        default: break;  // no such effect is ever requested: the speaker keeps its state
     }
 }

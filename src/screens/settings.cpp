@@ -47,41 +47,29 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // The error number and wording for an errno left by opening, writing or renaming.
 int ErrorNumberOf(int error, bool writing) {
     switch (error) {
-        case ENOENT:
-            return kErrorFileNotFound;
-        case ENOTDIR:
-            return kErrorPathNotFound;
+        case ENOENT: return kErrorFileNotFound;
+        case ENOTDIR: return kErrorPathNotFound;
         case EMFILE:
-        case ENFILE:
-            return kErrorTooManyFiles;
+        case ENFILE: return kErrorTooManyFiles;
         case EACCES:
         case EPERM:
         case EISDIR:
         case EROFS:
         case EBUSY:
-        case ETXTBSY:
-            return kErrorAccessDenied;
-        default:
-            return writing ? kErrorDiskWrite : kErrorDiskRead;
+        case ETXTBSY: return kErrorAccessDenied;
+        default: return writing ? kErrorDiskWrite : kErrorDiskRead;
     }
 }
 
 const char* ErrorName(int number) {
     switch (number) {
-        case kErrorFileNotFound:
-            return "file not found";
-        case kErrorPathNotFound:
-            return "path not found";
-        case kErrorTooManyFiles:
-            return "too many open files";
-        case kErrorAccessDenied:
-            return "file access denied";
-        case kErrorDiskRead:
-            return "disk read error";
-        case kErrorDiskWrite:
-            return "disk write error";
-        default:
-            return "invalid numeric format";
+        case kErrorFileNotFound: return "file not found";
+        case kErrorPathNotFound: return "path not found";
+        case kErrorTooManyFiles: return "too many open files";
+        case kErrorAccessDenied: return "file access denied";
+        case kErrorDiskRead: return "disk read error";
+        case kErrorDiskWrite: return "disk write error";
+        default: return "invalid numeric format";
     }
 }
 

@@ -16,16 +16,16 @@ void SetDacColor(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 void SetupPalette() {
-    SetDacColor(0, 0, 0, 0);     // black background; drawing in 0 erases
-    SetDacColor(15, 63, 63, 63); // white
-    SetDacColor(1, 10, 10, 63);  // blue
-    SetDacColor(2, 63, 0, 63);   // magenta
-    SetDacColor(3, 0, 63, 10);   // green
-    SetDacColor(4, 63, 63, 0);   // yellow
-    SetDacColor(5, 0, 63, 50);   // aqua
-    SetDacColor(6, 63, 10, 10);  // red
-    SetDacColor(7, 63, 0, 32);   // rose
-    SetDacColor(8, 63, 32, 0);   // orange
+    SetDacColor(0, 0, 0, 0);      // black background; drawing in 0 erases
+    SetDacColor(15, 63, 63, 63);  // white
+    SetDacColor(1, 10, 10, 63);   // blue
+    SetDacColor(2, 63, 0, 63);    // magenta
+    SetDacColor(3, 0, 63, 10);    // green
+    SetDacColor(4, 63, 63, 0);    // yellow
+    SetDacColor(5, 0, 63, 50);    // aqua
+    SetDacColor(6, 63, 10, 10);   // red
+    SetDacColor(7, 63, 0, 32);    // rose
+    SetDacColor(8, 63, 32, 0);    // orange
 }
 
 void SetFastClock() {

@@ -37,11 +37,11 @@ constexpr int kDebrisParticles = 64;
 // Integers are 16-bit and wrap like the original's: C++20 defines the narrowing
 // back to int16_t as modulo 2^16, so `x = x + y` wraps exactly.
 struct GameState {
-    int16_t flameFlicker;  // 0..3, advanced by every draw of the intact ship
-    int16_t shipExplosion; // 0 intact, 1..119 frame of the explosion
-    int16_t soundEffect;   // 0 none, 1 thrust, 2 shot, 3 boulder, 7/8 sirens, 10 explosion
+    int16_t flameFlicker;   // 0..3, advanced by every draw of the intact ship
+    int16_t shipExplosion;  // 0 intact, 1..119 frame of the explosion
+    int16_t soundEffect;    // 0 none, 1 thrust, 2 shot, 3 boulder, 7/8 sirens, 10 explosion
     int16_t soundTimer;
-    double soundPitch;     // hertz, for the shot and the sirens
+    double soundPitch;  // hertz, for the shot and the sirens
     bool soundKeyReleased;
     bool soundOn;
     uint8_t shipsPerGame;
@@ -52,12 +52,12 @@ struct GameState {
     uint8_t keyHyperspace;
     uint8_t keyNextShip;
     uint8_t keyNewGame;
-    int16_t saucerX;       // whole pixels; 700 when removed
+    int16_t saucerX;  // whole pixels; 700 when removed
     int16_t saucerVX;
     int16_t saucerY;
     int16_t saucerVY;
-    int16_t saucerTimer;   // < 0 counting down, 0 waiting for a clear row, 1 in play
-    int16_t saucerSize;    // 1 large, 2 small
+    int16_t saucerTimer;  // < 0 counting down, 0 waiting for a clear row, 1 in play
+    int16_t saucerSize;   // 1 large, 2 small
     IndexedArray<int16_t, 0, 70> hitLeft1;
     IndexedArray<int16_t, 0, 70> hitRight1;
     IndexedArray<int16_t, 0, 40> hitLeft2;
@@ -76,17 +76,17 @@ struct GameState {
     double shipCos;
     ScoreDigits score;
     ScoreDigits highScore;
-    int16_t shipsLeft;     // reserve ships; -1 ends the game
+    int16_t shipsLeft;  // reserve ships; -1 ends the game
     IndexedArray<int16_t, 0, 63> debrisX;
     IndexedArray<int16_t, 0, 63> debrisY;
     IndexedArray<int16_t, 0, 63> debrisAge;  // alive while below 20
     int16_t debrisNext;
-    IndexedArray<int16_t, 1, kBoulderSlots> boulderX;   // half-pixels
-    IndexedArray<int16_t, 1, kBoulderSlots> boulderY;   // half-pixels
-    IndexedArray<int16_t, 1, kBoulderSlots> boulderVX;  // half-pixels per frame
-    IndexedArray<int16_t, 1, kBoulderSlots> boulderVY;  // half-pixels per frame
+    IndexedArray<int16_t, 1, kBoulderSlots> boulderX;     // half-pixels
+    IndexedArray<int16_t, 1, kBoulderSlots> boulderY;     // half-pixels
+    IndexedArray<int16_t, 1, kBoulderSlots> boulderVX;    // half-pixels per frame
+    IndexedArray<int16_t, 1, kBoulderSlots> boulderVY;    // half-pixels per frame
     IndexedArray<int16_t, 1, kBoulderSlots> boulderSize;  // 0 empty, 1..3 large..small
-    double shipAngle;      // radians, counter-clockwise from +x; 1.57 nose up
+    double shipAngle;  // radians, counter-clockwise from +x; 1.57 nose up
     double shipX;
     double shipY;
     double shipVX;
@@ -104,11 +104,11 @@ struct GameState {
     IndexedArray<int16_t, 1, kBulletSlots> bulletAge;
     int16_t level;
     int16_t hudDigit;
-    uint8_t lastTick;      // the tick byte as last seen by the frame wait
+    uint8_t lastTick;  // the tick byte as last seen by the frame wait
     bool scoreShown;
     bool highShown;
     bool shipHit;
-    int16_t hyperTimer;    // frames left in hyperspace
+    int16_t hyperTimer;  // frames left in hyperspace
 };
 
 // The keyboard monitor comes first, then the record, as they were declared.

@@ -67,8 +67,7 @@ void DrawLogoLetter(char letter, int16_t left) {
             MoveTo(centre, kCellMiddle);
             LineTo(right, kCellBottom);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -1,9 +1,10 @@
 // Bullets and scoring: firing and the fire key, the life of a bullet, the wrap, hits
 // on boulders and the saucer, the score's carry and the extra ships.
 
+#include "play/bullets.h"
+
 #include <cmath>
 
-#include "play/bullets.h"
 #include "tests/unit/combat_support.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // Ship collisions: the five outline points against boulders and the saucer, the saucer
 // bullet's hit region in the ship's frame, and what a destroyed ship leaves behind.
 
+#include "play/collisions.h"
+
 #include "graphics/ship_model.h"
 #include "platform/vga.h"
-#include "play/collisions.h"
 #include "tests/unit/combat_support.h"
 
 namespace {
@@ -94,8 +95,8 @@ TEST_F(CollisionsTest, TouchingTheSaucerDestroysBothAndScoresNothing) {
 
 TEST_F(CollisionsTest, PointsAfterABoulderHitAreStillTestedAgainstTheSaucer) {
     UseDotTables();
-    AddBoulder(3, 330, 250);    // the first point
-    PlaceSaucer(1, 320, 222);   // the last point, the nose
+    AddBoulder(3, 330, 250);   // the first point
+    PlaceSaucer(1, 320, 222);  // the last point, the nose
     PlaceShip(320.0, 240.0);
     CheckShipCollision();
     EXPECT_EQ(game.shipExplosion, 1);
@@ -139,10 +140,10 @@ TEST_F(CollisionsTest, SaucerShotHitsInsideTheShipsShapeOnly) {
         double v;
         bool hit;
     } cases[] = {
-        {0.0, 0.0, true},    {-4.0, 0.0, true},   {-5.0, 0.0, false},  {-6.0, 0.0, false},
-        {18.0, 0.0, true},   {18.1, 0.0, false},  {-10.0, 0.0, false}, {-10.0, 9.9, false},
-        {-8.0, 8.0, true},   {-8.0, -8.0, true},  {-8.0, 5.9, false},  {10.0, 2.8, true},
-        {10.0, -2.8, true},  {10.0, 3.0, false},  {0.0, 20.0, false},  {0.0, -19.0, false},
+        {0.0, 0.0, true},   {-4.0, 0.0, true},  {-5.0, 0.0, false},  {-6.0, 0.0, false},
+        {18.0, 0.0, true},  {18.1, 0.0, false}, {-10.0, 0.0, false}, {-10.0, 9.9, false},
+        {-8.0, 8.0, true},  {-8.0, -8.0, true}, {-8.0, 5.9, false},  {10.0, 2.8, true},
+        {10.0, -2.8, true}, {10.0, 3.0, false}, {0.0, 20.0, false},  {0.0, -19.0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "u " << c.u << " v " << c.v);
@@ -170,7 +171,7 @@ TEST_F(CollisionsTest, SaucerShotRegionTurnsWithTheShip) {
         double x;
         double y;
         bool hit;
-    } cases[] = {{110.0, 100.0, true}, {96.0, 100.0, true}, {95.0, 100.0, false},
+    } cases[] = {{110.0, 100.0, true}, {96.0, 100.0, true},  {95.0, 100.0, false},
                  {94.0, 100.0, false}, {104.0, 103.0, true}, {100.0, 107.0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);

@@ -3,7 +3,6 @@
 // invalid-number error, exactly as the reference reader of the file rules says.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,7 +66,6 @@ protected:
         ::testing::internal::GetCapturedStderr();
         return code;
     }
-
 };
 
 TEST_F(FuzzCorpus, HitTableInputsLoadAsTheFileRulesSay) {
@@ -118,7 +116,8 @@ TEST(ReferenceReaders, ReadKnownFiles) {
     EXPECT_TRUE(example.colorMode);
 
     const reference::Settings odd = reference::ReadSettings(
-        "\r\n  -1 left\n256\r$1F\r\n+7\n\n\n8\n9\n10\n$10001\x1a" "12a\r\n");
+        "\r\n  -1 left\n256\r$1F\r\n+7\n\n\n8\n9\n10\n$10001\x1a"
+        "12a\r\n");
     EXPECT_EQ(odd.error, 0);
     EXPECT_EQ(std::vector<int>(std::begin(odd.bytes), std::end(odd.bytes)),
               (std::vector<int>{255, 0, 31, 7, 8, 9, 10, 1}));

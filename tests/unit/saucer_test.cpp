@@ -1,12 +1,13 @@
 // The saucer: countdown and clear-row test, its shots during a crossing, the drift and
 // its limits, departure and re-arming, the aim, boulders in its way, its destruction.
 
+#include "play/saucer.h"
+
 #include <cmath>
 #include <vector>
 
 #include "graphics/outlines.h"
 #include "platform/vga.h"
-#include "play/saucer.h"
 #include "tests/unit/combat_support.h"
 
 namespace {
@@ -311,11 +312,11 @@ TEST_F(SaucerTest, SmallSaucerAimsAheadOfTheShip) {
         double shipX, shipY, shipVX, shipVY;
         double vx, vy;  // the shot's velocity
     } cases[] = {
-        {300.0, 500.0, 0.0, 0.0, 0.0, 3.0},        // 300 below at rest: t = 100
-        {320.0, 200.0, 0.0, 0.0, 2.0, 0.0},        // 20 away: down to t = 10
+        {300.0, 500.0, 0.0, 0.0, 0.0, 3.0},            // 300 below at rest: t = 100
+        {320.0, 200.0, 0.0, 0.0, 2.0, 0.0},            // 20 away: down to t = 10
         {300.0, 700.0, 0.0, 0.0, 0.0, 500.0 / 150.0},  // fast enough at once: t = 150
-        {300.0, 300.0, 1.0, 0.0, 0.9, 2.5},        // led by 0.9 t frames: t = 40
-        {200.0, 200.0, 0.0, -2.0, -1.25, -1.8},    // t = 80
+        {300.0, 300.0, 1.0, 0.0, 0.9, 2.5},            // led by 0.9 t frames: t = 40
+        {200.0, 200.0, 0.0, -2.0, -1.25, -1.8},        // t = 80
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.shipX << "," << c.shipY);

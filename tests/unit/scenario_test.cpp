@@ -4,7 +4,6 @@
 // ZADER_UPDATE_SCENARIOS=1 to write the .expected files from the current output.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -77,8 +76,7 @@ TEST_P(Scenario, MatchesExpectedOutput) {
         fs::copy_file(entry.path(), work / entry.path().filename());
     }
     const std::string command = "cd '" + work.string() + "' && '" ZADER_SIM_PATH "' --seed " +
-                                SeedOf(ReadFile(script)) + " '" + script.string() +
-                                "' 2>/dev/null";
+                                SeedOf(ReadFile(script)) + " '" + script.string() + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

@@ -2,12 +2,13 @@
 // intact outline and flame at several headings, the flame flicker, the explosion
 // strokes, and erasing in colour 0 with the arguments of the drawing.
 
+#include "graphics/ship_model.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "graphics/ship_model.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -110,11 +111,13 @@ struct IntactCase {
     const char* what;
     double x, y, shipSin, shipCos, flame;
     int16_t flicker;
-    Stroke outline;  // nine points, the first and last the same
+    Stroke outline;      // nine points, the first and last the same
     Stroke flameStroke;  // empty when no flame is drawn
     int16_t flickerAfter;
 };
 
+// One case a row, its points laid out as they are drawn.
+// clang-format off
 const IntactCase kIntactCases[] = {
     {"nose up at the centre with a flame", 320, 240, 1, 0, 10, 1,
      {{310, 250}, {320, 222}, {330, 250}, {328, 248}, {324, 246}, {320, 245}, {316, 246},
@@ -137,6 +140,7 @@ const IntactCase kIntactCases[] = {
       {86, 48}},
      {{92, 50}, {84, 62}, {98, 58}}, 2},
 };
+// clang-format on
 
 class ShipModelIntactTest : public GameTest, public ::testing::WithParamInterface<IntactCase> {};
 
@@ -176,9 +180,8 @@ struct FlickerCase {
 // The flame needs a length above 0 and a counter other than 0; the counter advances
 // on every call, shown or not.
 const FlickerCase kFlickerCases[] = {
-    {1, 10, true, 2},  {2, 10, true, 3},   {3, 10, true, 0},    {0, 10, false, 1},
-    {1, 0, false, 2},  {0, 0, false, 1},   {3, 0, false, 0},    {2, -1, false, 3},
-    {1, 0.5, true, 2}, {1, 1e-9, true, 2},
+    {1, 10, true, 2}, {2, 10, true, 3}, {3, 10, true, 0},  {0, 10, false, 1}, {1, 0, false, 2},
+    {0, 0, false, 1}, {3, 0, false, 0}, {2, -1, false, 3}, {1, 0.5, true, 2}, {1, 1e-9, true, 2},
 };
 
 class ShipModelFlickerTest : public GameTest, public ::testing::WithParamInterface<FlickerCase> {};
@@ -195,8 +198,7 @@ TEST_P(ShipModelFlickerTest, ShowsTheFlameOnlyWithLengthAndCounterAndAlwaysAdvan
     if (c.flameShown) {
         // The flame's tip lies at forward -10 - flame, rounded.
         const int tipY = static_cast<int>(std::nearbyint(240 + 10 + c.flame));
-        const Screen expected =
-            Reference({kNoseUpOutline, {{315, 247}, {320, tipY}, {325, 247}}});
+        const Screen expected = Reference({kNoseUpOutline, {{315, 247}, {320, tipY}, {325, 247}}});
         EXPECT_TRUE(drawn == expected) << Difference(drawn, expected);
     } else {
         const Screen expected = Reference({kNoseUpOutline});
@@ -240,18 +242,30 @@ struct ExplosionCase {
 // Nose up at (320, 240): screen x is 320 - left, screen y 240 - forward.
 const ExplosionCase kExplosionCases[] = {
     {1,
-     {{{330, 250}, {327, 248}}, {{310, 250}, {313, 248}}, {{313, 247}, {327, 247}},
-      {{310, 250}, {315, 236}}, {{315, 236}, {320, 222}}, {{325, 236}, {320, 222}},
+     {{{330, 250}, {327, 248}},
+      {{310, 250}, {313, 248}},
+      {{313, 247}, {327, 247}},
+      {{310, 250}, {315, 236}},
+      {{315, 236}, {320, 222}},
+      {{325, 236}, {320, 222}},
       {{330, 250}, {325, 236}}}},
     // s = 4.5 puts many ends on exact halves, which round to even.
     {45,
-     {{{326, 246}, {322, 244}}, {{314, 254}, {318, 253}}, {{318, 238}, {322, 239}},
-      {{306, 250}, {308, 236}}, {{310, 232}, {311, 218}}, {{324, 236}, {324, 221}},
+     {{{326, 246}, {322, 244}},
+      {{314, 254}, {318, 253}},
+      {{318, 238}, {322, 239}},
+      {{306, 250}, {308, 236}},
+      {{310, 232}, {311, 218}},
+      {{324, 236}, {324, 221}},
       {{334, 251}, {330, 240}}}},
     // Stroke 3 runs from (16.8, -4.9) to (14.42, 4.9): its ends have crossed the axis.
     {119,
-     {{{318, 238}, {315, 236}}, {{322, 262}, {325, 260}}, {{325, 223}, {315, 226}},
-      {{298, 250}, {297, 236}}, {{303, 224}, {296, 210}}, {{323, 236}, {332, 220}},
+     {{{318, 238}, {315, 236}},
+      {{322, 262}, {325, 260}},
+      {{325, 223}, {315, 226}},
+      {{298, 250}, {297, 236}},
+      {{303, 224}, {296, 210}},
+      {{323, 236}, {332, 220}},
       {{342, 252}, {337, 248}}}},
 };
 
@@ -271,8 +285,8 @@ TEST_P(ShipModelExplosionTest, DrawsSevenStrokesAndIgnoresTheFlame) {
             SetColor(15);
             DrawShip(320, 240, flame);
             const Screen drawn = Snapshot();
-            EXPECT_TRUE(drawn == expected) << "counter " << c.counter << " flame " << flame
-                                           << ": " << Difference(drawn, expected);
+            EXPECT_TRUE(drawn == expected) << "counter " << c.counter << " flame " << flame << ": "
+                                           << Difference(drawn, expected);
             EXPECT_EQ(game.flameFlicker, flicker);
             EXPECT_EQ(machine.cursorX, c.strokes.back().back().x);
             EXPECT_EQ(machine.cursorY, c.strokes.back().back().y);
@@ -295,8 +309,7 @@ struct EraseCase {
 const EraseCase kEraseCases[] = {
     {"centre with flame", 320, 240, 1, 0, 10, 2, 0, true},
     {"centre, flame hidden", 320, 240, 1, 0, 10, 0, 0, true},
-    {"odd heading", 123.456, 321.654, 0.7457052121767203, -0.6662760212798241, 7.5, 2, 0,
-     true},
+    {"odd heading", 123.456, 321.654, 0.7457052121767203, -0.6662760212798241, 7.5, 2, 0, true},
     {"top left corner of the field", -20, -20, 0.3, 0.95, 10, 2, 0, false},
     {"bottom right corner of the field", 660, 500, -0.95, -0.3, 10, 2, 0, false},
     {"across the top left corner", -4.5, -3.5, 0.3, 0.95, 10, 2, 0, true},

@@ -2,6 +2,8 @@
 // with its three random draws, thrust and drag figures, the flame, turning, the wrap
 // at the field's edges, the explosion counter, and what each frame leaves on screen.
 
+#include "play/ship.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -9,7 +11,6 @@
 #include "graphics/outlines.h"
 #include "graphics/ship_model.h"
 #include "platform/runtime.h"
-#include "play/ship.h"
 #include "shell/zader.h"
 #include "tests/unit/test_support.h"
 
@@ -155,20 +156,30 @@ const SpawnCase kSpawnCases[] = {
     {"inside corner", 1, {{1, 1, 321, 759}}, -1000, false, false, false, false},
     {"empty slot never blocks", 1, {{1, 0, 640, 480}}, -1000, false, false, false, true},
     {"negative size never blocks", 1, {{1, -1, 640, 480}}, -1000, false, false, false, true},
-    {"every slot is examined", 3, {{1, 1, 100, 100}, {2, 0, 640, 480}, {3, 3, 500, 300}},
-     -1000, false, false, false, false},
-    {"slots above the count are ignored", 2, {{1, 1, 100, 100}, {3, 1, 640, 480}}, -1000,
-     false, false, false, true},
-    {"count 0 examines nothing", 0, {{1, 1, 640, 480}}, -1000, false, false, false, true},
-    {"count -100 examines nothing", -100, {{1, 1, 640, 480}}, -1000, false, false, false,
+    {"every slot is examined",
+     3,
+     {{1, 1, 100, 100}, {2, 0, 640, 480}, {3, 3, 500, 300}},
+     -1000,
+     false,
+     false,
+     false,
+     false},
+    {"slots above the count are ignored",
+     2,
+     {{1, 1, 100, 100}, {3, 1, 640, 480}},
+     -1000,
+     false,
+     false,
+     false,
      true},
+    {"count 0 examines nothing", 0, {{1, 1, 640, 480}}, -1000, false, false, false, true},
+    {"count -100 examines nothing", -100, {{1, 1, 640, 480}}, -1000, false, false, false, true},
     {"saucer in play", -100, {}, 1, false, false, false, false},
     {"saucer ready but not in play", -100, {}, 0, false, false, false, true},
     {"saucer bullet in flight", -100, {}, -500, true, false, false, false},
     {"player bullets do not matter", -100, {}, -500, false, true, false, true},
     {"forced past a boulder", 1, {{1, 1, 640, 480}}, -1000, false, false, true, true},
-    {"forced past the saucer and its bullet", 1, {{1, 1, 640, 480}}, 1, true, false, true,
-     true},
+    {"forced past the saucer and its bullet", 1, {{1, 1, 640, 480}}, 1, true, false, true, true},
 };
 
 class ShipFlightSpawnTest : public ShipFlightTest,
@@ -425,8 +436,7 @@ const WrapCase kWrapCases[] = {
     {-19.5, -19.5, -1, -1, -19.5 - 0.996 + 680, -19.5 - 0.996 + 520},
 };
 
-class ShipFlightWrapTest : public ShipFlightTest,
-                           public ::testing::WithParamInterface<WrapCase> {};
+class ShipFlightWrapTest : public ShipFlightTest, public ::testing::WithParamInterface<WrapCase> {};
 
 TEST_P(ShipFlightWrapTest, WrapsOnlyBeyondTheFieldsEdges) {
     const WrapCase c = GetParam();
@@ -464,8 +474,7 @@ const TurnCase kTurnCases[] = {
     {"none while exploding", 1.0, true, true, 40, 1.0},
 };
 
-class ShipFlightTurnTest : public ShipFlightTest,
-                           public ::testing::WithParamInterface<TurnCase> {};
+class ShipFlightTurnTest : public ShipFlightTest, public ::testing::WithParamInterface<TurnCase> {};
 
 TEST_P(ShipFlightTurnTest, TurnsByAFixedStepWithinOneFullTurn) {
     const TurnCase& c = GetParam();

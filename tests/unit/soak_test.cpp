@@ -7,7 +7,6 @@
 // of both the key presses and the game's own generator (default 1).
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,8 +99,8 @@ private:
     void CheckInvariants() {
         std::ostringstream faults;
         auto fault = [&](const std::string& field, double value) {
-            faults << "seed " << seed_ << ", frame " << frame_ << " ("
-                   << PhaseName(CurrentPhase()) << "): " << field << " = " << value << "\n";
+            faults << "seed " << seed_ << ", frame " << frame_ << " (" << PhaseName(CurrentPhase())
+                   << "): " << field << " = " << value << "\n";
         };
 
         int live = 0;
@@ -124,8 +123,7 @@ private:
         }
         if (game.saucerTimer <= 0 && game.saucerX != -20 && game.saucerX != 600 &&
             game.saucerX != 700) {
-            fault("saucerX while saucerTimer is " + std::to_string(game.saucerTimer),
-                  game.saucerX);
+            fault("saucerX while saucerTimer is " + std::to_string(game.saucerTimer), game.saucerX);
         }
         if (game.saucerY < 19 || game.saucerY > 461) {
             fault("saucerY", game.saucerY);
@@ -336,9 +334,7 @@ private:
     }
 
     // A control put on Escape or F1 would stop the run or block it: left alone.
-    static bool Usable(uint8_t code) {
-        return code != 0 && code != kKeyEscape && code != kKeyF1;
-    }
+    static bool Usable(uint8_t code) { return code != 0 && code != kKeyEscape && code != kKeyF1; }
 
     void Toggle(uint8_t code) {
         if (Usable(code)) {
@@ -432,20 +428,20 @@ TEST(Soak, RandomKeysKeepEveryFieldInRange) {
     ResetHeadless(nullptr, 0);
     ClearGameState();
 
-    ASSERT_TRUE(stopped) << "the program ended by itself with code " << exitCode
-                         << " after frame " << driver.Frame() << " (seed " << seed << ")";
+    ASSERT_TRUE(stopped) << "the program ended by itself with code " << exitCode << " after frame "
+                         << driver.Frame() << " (seed " << seed << ")";
     ASSERT_EQ(failure, "") << failure;
     const SoakStats& stats = driver.Stats();
-    std::printf("soak: %llu frames (%llu play, %llu game over), seed %u: %d games, "
-                "%d ended by Escape, %d waves cleared, level up to %d, up to %d boulder "
-                "slots, %d saucer frames, %d hyperspace jumps, %d ship explosions, high "
-                "score %s\n",
-                static_cast<unsigned long long>(driver.Frame()),
-                static_cast<unsigned long long>(stats.playFrames),
-                static_cast<unsigned long long>(stats.gameOverFrames), seed, stats.gamesStarted,
-                stats.escapesInPlay, stats.wavesCleared, stats.highestLevel, stats.mostBoulders,
-                stats.saucerFrames, stats.hyperspaceJumps, stats.explosions,
-                stats.highScore.c_str());
+    std::printf(
+        "soak: %llu frames (%llu play, %llu game over), seed %u: %d games, "
+        "%d ended by Escape, %d waves cleared, level up to %d, up to %d boulder "
+        "slots, %d saucer frames, %d hyperspace jumps, %d ship explosions, high "
+        "score %s\n",
+        static_cast<unsigned long long>(driver.Frame()),
+        static_cast<unsigned long long>(stats.playFrames),
+        static_cast<unsigned long long>(stats.gameOverFrames), seed, stats.gamesStarted,
+        stats.escapesInPlay, stats.wavesCleared, stats.highestLevel, stats.mostBoulders,
+        stats.saucerFrames, stats.hyperspaceJumps, stats.explosions, stats.highScore.c_str());
     // A run this long has to have gone through several games, or it tested little.
     if (frames >= kDefaultFrames) {
         EXPECT_GE(stats.gamesStarted, 2);

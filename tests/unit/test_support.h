@@ -2,14 +2,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -135,4 +134,3 @@ inline std::vector<Polyline> ParsePolylines(const std::string& text) {
     }
     return lines;
 }
-
