@@ -1,5 +1,5 @@
 // The one global record of all game variables, and the keyboard monitor beside it.
-// Every field is zero at program start; the Parts of the game read and write the
+// Every field is zero at program start; the routines of the game read and write the
 // fields directly.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "input/keyboard.h"
+#include "shell/game_defs.h"
 
 // A fixed array indexed First..Last, as the game's tables are (boulder slots from 1,
 // debris particles and hit-table rows from 0).
@@ -31,15 +32,14 @@ struct IndexedArray {
 using ScoreDigits = IndexedArray<uint8_t, 1, 7>;
 
 constexpr int kBoulderSlots = 100;
-constexpr int kBulletSlots = 5;  // 1..4 the player's, 5 the saucer's
-constexpr int kDebrisParticles = 64;
+constexpr int kDebrisParticles = 64;  // kBulletSlots: see game_defs.h
 
 // Integers are 16-bit and wrap like the original's: C++20 defines the narrowing
 // back to int16_t as modulo 2^16, so `x = x + y` wraps exactly.
 struct GameState {
     int16_t flameFlicker;   // 0..3, advanced by every draw of the intact ship
     int16_t shipExplosion;  // 0 intact, 1..119 frame of the explosion
-    int16_t soundEffect;    // 0 none, 1 thrust, 2 shot, 3 boulder, 7/8 sirens, 10 explosion
+    int16_t soundEffect;    // kSoundNone, kSoundThrust, ... (game_defs.h)
     int16_t soundTimer;
     double soundPitch;  // hertz, for the shot and the sirens
     bool soundKeyReleased;
