@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <type_traits>
 
 #include "input/keyboard.h"
 #include "shell/game_defs.h"
@@ -110,6 +111,28 @@ struct GameState {
     bool shipHit;
     int16_t hyperTimer;  // frames left in hyperspace
 };
+
+// The index ranges every loop over the tables is written for.
+static_assert(decltype(GameState::boulderX)::kFirst == 1 &&
+              decltype(GameState::boulderX)::kLast == 100);
+static_assert(decltype(GameState::bulletLive)::kFirst == 1 &&
+              decltype(GameState::bulletLive)::kLast == 5);
+static_assert(decltype(GameState::debrisAge)::kFirst == 0 &&
+              decltype(GameState::debrisAge)::kLast == 63);
+static_assert(decltype(GameState::hitLeft1)::kLast == 70 &&
+              decltype(GameState::hitLeft2)::kLast == 40 &&
+              decltype(GameState::hitLeft3)::kLast == 20 &&
+              decltype(GameState::hitLeftSaucer1)::kLast == 20 &&
+              decltype(GameState::hitRightSaucer2)::kLast == 10);
+static_assert(ScoreDigits::kFirst == 1 && ScoreDigits::kLast == 7);
+
+// The counters have the original's widths, and wrap as said above.
+static_assert(std::is_same_v<decltype(GameState::saucerX), int16_t> &&
+              std::is_same_v<decltype(GameState::bouldersLeft), int16_t> &&
+              std::is_same_v<decltype(GameState::shipsPerGame), uint8_t>);
+static_assert(static_cast<int16_t>(int16_t{32767} + 1) == -32768 &&
+              static_cast<int16_t>(int16_t{-32768} - 1) == 32767 &&
+              static_cast<uint8_t>(uint8_t{255} + 1) == 0);
 
 // The keyboard monitor comes first, then the record, as they were declared.
 extern KeyboardMonitor keyboard;
