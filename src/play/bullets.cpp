@@ -4,6 +4,7 @@
 
 #include "play/bullets.h"
 
+#include "input/keyboard.h"
 #include "platform/vga.h"
 #include "play/boulders.h"
 #include "play/collisions.h"

@@ -9,6 +9,7 @@
 
 #include "graphics/outlines.h"
 #include "graphics/ship_model.h"
+#include "input/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/vga.h"
 #include "shell/game_defs.h"

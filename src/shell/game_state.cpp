@@ -1,4 +1,4 @@
-// The storage of the game state record and the keyboard monitor.
+// The storage of the game state record.
 
 #include "shell/game_state.h"
 
@@ -12,7 +12,6 @@ static_assert(std::is_trivial_v<GameState> && std::is_standard_layout_v<GameStat
               "the record holds plain data only");
 static_assert(std::numeric_limits<double>::is_iec559, "all-zero bytes are the real 0.0");
 
-KeyboardMonitor keyboard;
 GameState game;
 
 void ClearGameState() {

@@ -1,13 +1,12 @@
-// The one global record of all game variables, and the keyboard monitor beside it.
-// Every field is zero at program start; the routines of the game read and write the
-// fields directly.
+// The one global record of all game variables. Every field is zero at program start;
+// the routines of the game read and write the fields directly. The keyboard monitor,
+// the other global of the game, belongs to the input layer.
 #pragma once
 
 #include <cassert>
 #include <cstdint>
 #include <type_traits>
 
-#include "input/keyboard.h"
 #include "shell/game_defs.h"
 
 // A fixed array indexed First..Last, as the game's tables are (boulder slots from 1,
@@ -134,8 +133,6 @@ static_assert(static_cast<int16_t>(int16_t{32767} + 1) == -32768 &&
               static_cast<int16_t>(int16_t{-32768} - 1) == 32767 &&
               static_cast<uint8_t>(uint8_t{255} + 1) == 0);
 
-// The keyboard monitor comes first, then the record, as they were declared.
-extern KeyboardMonitor keyboard;
 extern GameState game;
 
 // Sets every field to zero, as at program start (tests start from here too).
