@@ -2,7 +2,7 @@
 // its five shots per crossing, its drift, its departure and re-arming, its collisions
 // with boulders, and its destruction.
 //
-// Contents: UpdateSaucer, AimSaucerShot, CheckSaucerBoulders, DestroySaucer.
+// Sections: crossing | shots | boulders | destruction
 
 #include "play/saucer.h"
 
@@ -16,32 +16,14 @@
 #include "shell/game_defs.h"
 #include "shell/game_state.h"
 
+// ---------------------------------------------------------------- crossing
+
 namespace {
 
 constexpr int16_t kRemovedX = 700;  // pixels, off screen: departs at the next update
 constexpr int16_t kRowHalfHeight = 80;
 constexpr int16_t kClearLeft = 150;  // half-pixels, see the clear-row test
 constexpr int16_t kClearRight = 500;
-
-// A point of the saucer's outline, as an offset in pixels from its reference point.
-struct SaucerPoint {
-    int16_t dx;
-    int16_t dy;
-};
-
-// Tips of the hull, the two bottom corners and the two top corners of the dome.
-constexpr SaucerPoint kLargeSaucerPoints[] = {
-    {-20, -1}, {20, -1}, {-12, 10}, {12, 10}, {-5, -10}, {5, -10},
-};
-constexpr SaucerPoint kSmallSaucerPoints[] = {
-    {-10, -1}, {10, -1}, {-6, 5}, {6, 5}, {-2, -5}, {2, -5},
-};
-
-// The speed of the saucer's shot as its aim measures it: the sum of the absolute
-// components, in pixels per frame.
-double ShotSpeed() {
-    return std::fabs(game.bulletVX[kSaucerSlot]) + std::fabs(game.bulletVY[kSaucerSlot]);
-}
 
 // The row is blocked by a live boulder towards either side whose y is near the saucer's.
 // The units are mixed on purpose: the boulder coordinates are taken as stored, in
@@ -132,6 +114,18 @@ void UpdateSaucer() {
     }
 }
 
+// ---------------------------------------------------------------- shots
+
+namespace {
+
+// The speed of the saucer's shot as its aim measures it: the sum of the absolute
+// components, in pixels per frame.
+double ShotSpeed() {
+    return std::fabs(game.bulletVX[kSaucerSlot]) + std::fabs(game.bulletVY[kSaucerSlot]);
+}
+
+}  // namespace
+
 void AimSaucerShot() {
     if (game.saucerSize == 1) {
         // Random directions, each component one of -2.0, -1.9, ..., 1.9, redrawn until
@@ -166,6 +160,26 @@ void AimSaucerShot() {
     }
 }
 
+// ---------------------------------------------------------------- boulders
+
+namespace {
+
+// A point of the saucer's outline, as an offset in pixels from its reference point.
+struct SaucerPoint {
+    int16_t dx;
+    int16_t dy;
+};
+
+// Tips of the hull, the two bottom corners and the two top corners of the dome.
+constexpr SaucerPoint kLargeSaucerPoints[] = {
+    {-20, -1}, {20, -1}, {-12, 10}, {12, 10}, {-5, -10}, {5, -10},
+};
+constexpr SaucerPoint kSmallSaucerPoints[] = {
+    {-10, -1}, {10, -1}, {-6, 5}, {6, 5}, {-2, -5}, {2, -5},
+};
+
+}  // namespace
+
 void CheckSaucerBoulders() {
     const SaucerPoint* points = nullptr;
     if (game.saucerSize == 1) {
@@ -185,6 +199,8 @@ void CheckSaucerBoulders() {
         }
     }
 }
+
+// ---------------------------------------------------------------- destruction
 
 void DestroySaucer() {
     SetColor(0);

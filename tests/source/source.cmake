@@ -12,3 +12,7 @@ add_test(NAME source.includes_reach_only_lower_layers
          COMMAND ${CMAKE_COMMAND} -DCOMPILER=${CMAKE_CXX_COMPILER}
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/layer_probes ${layer_paths}
                  -P ${CMAKE_CURRENT_LIST_DIR}/check_includes.cmake)
+
+# Every "Sections:" line lists its file's section dividers, in order, in one format.
+add_test(NAME source.sections_lines_list_the_dividers_in_order
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_sections.sh ${PROJECT_SOURCE_DIR})
