@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/key_bytes.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "platform/sdl/keymap.h"
@@ -316,15 +317,15 @@ void OpenAudio() {
 
 // ---------------------------------------------------------------- keyboard and events
 
-void SendKey(SDL_Scancode key, bool down) {
+void SendKey(int code, bool down) {
     uint8_t bytes[6];
-    const int n = KeyBytes(key, down, bytes);
+    const int n = PcKeyBytes(code, down, bytes);
     for (int i = 0; i < n; ++i) {
         DeliverByte(bytes[i]);
     }
-    const int code = Set1CodeOf(key);
-    if (code >= 0) {
-        heldKeys[code] = down ? 1 : 0;
+    const int index = KeyTableIndexOf(code);
+    if (index >= 0) {
+        heldKeys[index] = down ? 1 : 0;
     }
 }
 
@@ -356,18 +357,19 @@ void HandleEvent(const SDL_Event& event) {
                 }
                 return;  // Alt+Enter belongs to the window, not to the game
             }
-            const int code = Set1CodeOf(key);
-            if (event.key.repeat != 0 && (code < 0 || heldKeys[code] == 0)) {
+            const int code = PcKeyCodeOf(key);
+            const int index = KeyTableIndexOf(code);
+            if (event.key.repeat != 0 && (index < 0 || heldKeys[index] == 0)) {
                 return;  // repeats of a press the game never saw (held through the title)
             }
-            SendKey(key, true);
+            SendKey(code, true);
             if (latencyLogPath != nullptr && event.key.repeat == 0 &&
                 pressesTakenIn.size() < pressesTakenIn.capacity()) {
                 pressesTakenIn.push_back(RealTimeNs());
             }
             break;
         }
-        case SDL_KEYUP: SendKey(event.key.keysym.scancode, false); break;
+        case SDL_KEYUP: SendKey(PcKeyCodeOf(event.key.keysym.scancode), false); break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 ReleaseHeldKeys();
