@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/key_bytes.h"
 #include "platform/machine.h"
+#include "platform/picture.h"
 #include "platform/runtime.h"
 #include "platform/sdl/keymap.h"
 #include "platform/timer.h"
@@ -77,108 +78,11 @@ int64_t ClockToNanoseconds(uint64_t clock) {
 
 // ---------------------------------------------------------------- screen
 //
-// The framebuffer goes straight into the window's surface: only the 16 x 16 tiles
-// that changed since the last present are converted through the palette and sent,
-// so a frame in which a few objects moved costs a few small copies. The picture is
-// scaled to the largest 4:3 area that fits, with black bars, by nearest pixel.
+// The framebuffer goes straight into the window's surface through platform/picture:
+// only the changed tiles are converted and the box around them sent. The picture
+// is scaled to the largest 4:3 area that fits, with black bars.
 
-SDL_Rect picture;                // where the 640 x 480 picture lies in the window
-std::vector<uint16_t> columnOf;  // window x - picture.x -> framebuffer x
-std::vector<uint16_t> rowOf;     // window y - picture.y -> framebuffer y
-int surfaceWidth = -1;
-int surfaceHeight = -1;
-std::vector<SDL_Rect> updates;
-
-// Recomputes the picture's place when the window's size has changed; true then.
-bool FitPicture(const SDL_Surface* surface) {
-    if (surface->w == surfaceWidth && surface->h == surfaceHeight) {
-        return false;
-    }
-    surfaceWidth = surface->w;
-    surfaceHeight = surface->h;
-    int w = surfaceWidth;
-    int h = w * kScreenHeight / kScreenWidth;
-    if (h > surfaceHeight) {
-        h = surfaceHeight;
-        w = h * kScreenWidth / kScreenHeight;
-    }
-    picture = SDL_Rect{(surfaceWidth - w) / 2, (surfaceHeight - h) / 2, w, h};
-    columnOf.resize(w);
-    rowOf.resize(h);
-    for (int x = 0; x < w; ++x) {
-        columnOf[x] = static_cast<uint16_t>(x * kScreenWidth / w);
-    }
-    for (int y = 0; y < h; ++y) {
-        rowOf[y] = static_cast<uint16_t>(y * kScreenHeight / h);
-    }
-    return true;
-}
-
-// The first window coordinate whose framebuffer coordinate is `source` or more.
-int WindowStart(int source, int size, int pictureSize) {
-    return (source * pictureSize + size - 1) / size;
-}
-
-// What the window shows now, as colour indices: pixels that have not changed since
-// the last present are not written again (the window's memory is shared with the
-// display server, so every needless write costs).
-uint8_t shown[kScreenHeight][kScreenWidth];
-
-// Row pieces are whole tiles, 16 bytes each: compared and copied 8 bytes at a time
-// inline, since a library call costs more than the work for so few bytes.
-bool RowDiffers(const uint8_t* a, const uint8_t* b, int sx0, int sx1) {
-    for (int x = sx0; x < sx1; x += 8) {
-        uint64_t u;
-        uint64_t v;
-        std::memcpy(&u, a + x, 8);
-        std::memcpy(&v, b + x, 8);
-        if (u != v) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void CopyRow(uint8_t* to, const uint8_t* from, int sx0, int sx1) {
-    for (int x = sx0; x < sx1; x += 8) {
-        std::memcpy(to + x, from + x, 8);
-    }
-}
-
-// Converts the framebuffer columns sx0..sx1-1 into the window rectangle r, writing
-// only the pixels whose colour index differs from what the window shows.
-template <typename Pixel>
-void ConvertRect(SDL_Surface* surface, const SDL_Rect& r, int sx0, int sx1, bool force,
-                 const uint32_t lut[16]) {
-    static uint8_t before[kScreenWidth];  // the shown row as it was before this present
-    int lastRow = -1;
-    bool changed = false;
-    const uint16_t* column = columnOf.data() + (r.x - picture.x);
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        const int sy = rowOf[y - picture.y];
-        const uint8_t* source = machine.pixels[sy];
-        if (sy != lastRow) {  // a scaled picture shows one framebuffer row several times
-            lastRow = sy;
-            changed = force || RowDiffers(source, shown[sy], sx0, sx1);
-            if (changed) {
-                CopyRow(before, shown[sy], sx0, sx1);
-                CopyRow(shown[sy], source, sx0, sx1);
-            }
-        }
-        if (!changed) {
-            continue;
-        }
-        Pixel* out =
-            reinterpret_cast<Pixel*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch) +
-            r.x;
-        for (int x = 0; x < r.w; ++x) {
-            const int sx = column[x];
-            if (force || source[sx] != before[sx]) {
-                out[x] = static_cast<Pixel>(lut[source[sx] & 15]);
-            }
-        }
-    }
-}
+PictureConverter converter;
 
 void Present() {
     if (window == nullptr) {
@@ -188,76 +92,31 @@ void Present() {
     if (surface == nullptr) {
         return;
     }
-    const int bytes = surface->format->BytesPerPixel;
-    if (FitPicture(surface)) {
+    const bool whole = converter.Place(surface->w, surface->h, FitPicture(surface->w, surface->h));
+    if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        MarkScreenDirty();
-        updates.assign(1, SDL_Rect{0, 0, surfaceWidth, surfaceHeight});
-    } else {
-        updates.clear();
     }
-    uint32_t lut[16];
+    uint32_t table[16];
     for (int i = 0; i < 16; ++i) {
         const uint32_t rgb = PaletteRgb(static_cast<uint8_t>(i));
-        lut[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16),
-                            static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+        table[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16),
+                              static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
     }
-    const bool whole = !updates.empty();
-    // New colours change the picture without changing a colour index.
-    static uint32_t lutShown[16];
-    const bool force = whole || std::memcmp(lut, lutShown, sizeof lut) != 0;
-    std::memcpy(lutShown, lut, sizeof lut);
     if (SDL_MUSTLOCK(surface)) {
         SDL_LockSurface(surface);
     }
-    constexpr int kColumns = kScreenWidth / kTileSize;
-    for (int row = 0; row < kScreenHeight / kTileSize; ++row) {
-        uint64_t bits = machine.dirtyTiles[row];
-        machine.dirtyTiles[row] = 0;
-        int column = 0;
-        while (bits != 0 && column < kColumns) {
-            if ((bits & (uint64_t{1} << column)) == 0) {
-                ++column;
-                continue;
-            }
-            int last = column;  // a run of changed tiles becomes one rectangle
-            while (last + 1 < kColumns && (bits & (uint64_t{1} << (last + 1))) != 0) {
-                ++last;
-            }
-            bits &= ~(((uint64_t{2} << last) - 1) & ~((uint64_t{1} << column) - 1));
-            const int x0 = WindowStart(column * kTileSize, kScreenWidth, picture.w);
-            const int x1 = WindowStart((last + 1) * kTileSize, kScreenWidth, picture.w);
-            const int y0 = WindowStart(row * kTileSize, kScreenHeight, picture.h);
-            const int y1 = WindowStart((row + 1) * kTileSize, kScreenHeight, picture.h);
-            const SDL_Rect r{picture.x + x0, picture.y + y0, x1 - x0, y1 - y0};
-            if (r.w > 0 && r.h > 0) {
-                const int sx0 = column * kTileSize;
-                const int sx1 = (last + 1) * kTileSize;
-                if (bytes == 4) {
-                    ConvertRect<uint32_t>(surface, r, sx0, sx1, force, lut);
-                } else if (bytes == 2) {
-                    ConvertRect<uint16_t>(surface, r, sx0, sx1, force, lut);
-                } else if (bytes == 1) {
-                    ConvertRect<uint8_t>(surface, r, sx0, sx1, force, lut);
-                }
-                if (!whole) {
-                    // One request for the box around all changes: fewer round trips to
-                    // the display server than one a tile run.
-                    if (updates.empty()) {
-                        updates.push_back(r);
-                    } else {
-                        SDL_UnionRect(&updates[0], &r, &updates[0]);
-                    }
-                }
-            }
-            column = last + 1;
-        }
-    }
+    const PictureBox box = converter.Convert(
+        machine.pixels, machine.dirtyTiles, table,
+        PixelBuffer{surface->pixels, surface->pitch, surface->format->BytesPerPixel});
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);
     }
-    if (!updates.empty()) {
-        SDL_UpdateWindowSurfaceRects(window, updates.data(), static_cast<int>(updates.size()));
+    // One request for the box around all changes: fewer round trips to the display
+    // server than one a tile run.
+    const SDL_Rect update =
+        whole ? SDL_Rect{0, 0, surface->w, surface->h} : SDL_Rect{box.x, box.y, box.w, box.h};
+    if (update.w > 0 && update.h > 0) {
+        SDL_UpdateWindowSurfaceRects(window, &update, 1);
     }
     machine.screenChanged = false;
     LogShownPresses();
@@ -435,7 +294,7 @@ bool BackendOpenScreen(std::string& message) {
         BackendShutdown();
         return false;
     }
-    surfaceWidth = -1;  // the first present draws the whole window
+    converter.Forget();  // the first present draws the whole window
     std::memset(heldKeys, 0, sizeof heldKeys);
     frameLogPath = std::getenv("ZADER_FRAME_LOG");
     if (frameLogPath != nullptr) {
