@@ -339,6 +339,10 @@ void DeliverKey(uint8_t code, bool down) {
 
 // ---------------------------------------------------------------- speaker
 
+void OpenSpeaker() {
+    BackendOpenSpeaker();
+}
+
 void Sound(uint16_t hz) {
     if (hz <= 18) {  // the timer cannot count that slowly: the request is lost
         return;

@@ -1,5 +1,5 @@
 // Audio of the SDL backend: the PC speaker as a square wave on SDL's audio device,
-// opened with the window. Without a real device (none at
+// opened once at start-up by BackendOpenSpeaker. Without a real device (none at
 // all, or only SDL's dummy and disk drivers that nobody asked for) the game plays
 // silently. The tone's timing is the game's: this file only sounds what it is told.
 
@@ -39,8 +39,6 @@ void AudioCallback(void*, Uint8* stream, int length) {
     }
 }
 
-}  // namespace
-
 void OpenAudio() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;  // no sound device: the game plays silently
@@ -67,6 +65,17 @@ void OpenAudio() {
     SDL_PauseAudioDevice(audioDevice, 0);
 }
 
+bool audioOpened = false;
+
+}  // namespace
+
+void BackendOpenSpeaker() {
+    if (!audioOpened) {
+        audioOpened = true;
+        OpenAudio();
+    }
+}
+
 void BackendSpeaker(uint16_t hz) {
     speakerHz.store(hz, std::memory_order_relaxed);
 }
@@ -75,5 +84,11 @@ void CloseAudio() {
     if (audioDevice != 0) {
         SDL_CloseAudioDevice(audioDevice);
         audioDevice = 0;
+    }
+    if (audioOpened) {
+        audioOpened = false;
+        if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
     }
 }

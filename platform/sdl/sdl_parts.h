@@ -29,9 +29,6 @@ void PumpEvents();
 
 // ---- audio.cpp: the speaker
 
-// Opens the sound device; without one the game plays silently.
-void OpenAudio();
-
 // Closes the sound device, if open.
 void CloseAudio();
 

@@ -110,7 +110,6 @@ bool BackendOpenScreen(std::string& message) {
     converter.Forget();  // the first present draws the whole window
     ResetInput();
     StartMeasurementLogs();
-    OpenAudio();
     return true;
 }
 
