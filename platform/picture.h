@@ -56,7 +56,9 @@ public:
 
     // Converts the tiles marked in `dirtyTiles` (bit x/16 of row y/16; cleared here)
     // of `pixels` through `table` (colour index 0..15 to a pixel value of the
-    // destination's format) into `out`. Returns the box around the tiles converted.
+    // destination's format, stored as it is in the machine's byte order: for bytes
+    // R, G, B, A on a little-endian machine, R | G << 8 | B << 16 | A << 24) into
+    // `out`. Returns the box around the tiles converted.
     PictureBox Convert(const uint8_t (&pixels)[kScreenHeight][kScreenWidth],
                        uint64_t (&dirtyTiles)[kScreenHeight / kTileSize], const uint32_t table[16],
                        const PixelBuffer& out);
