@@ -10,6 +10,8 @@
 
 namespace {
 
+using ClockTest = GameTest;
+
 // Advances the virtual clock by running waits until `ticks` more ticks have passed.
 void RunTicks(int ticks) {
     for (int i = 0; i < ticks; ++i) {
@@ -20,7 +22,7 @@ void RunTicks(int ticks) {
     }
 }
 
-TEST_F(GameTest, FastClockLoadsDivisor15360AndUnmasksTheTimer) {
+TEST_F(ClockTest, FastClockLoadsDivisor15360AndUnmasksTheTimer) {
     PortOut(0x21, 0xFF);
     SetFastClock();
     EXPECT_EQ(machine.pitDivisor, 15360);
@@ -30,14 +32,14 @@ TEST_F(GameTest, FastClockLoadsDivisor15360AndUnmasksTheTimer) {
     EXPECT_EQ(machine.picMask, 0xFE);  // the mask is not put back
 }
 
-TEST_F(GameTest, TickPeriodsAreThoseOfTheTimerInputClock) {
+TEST_F(ClockTest, TickPeriodsAreThoseOfTheTimerInputClock) {
     EXPECT_EQ(TickPeriod(15360), 15360u);
     EXPECT_EQ(TickPeriod(0), 65536u);
     EXPECT_NEAR(1e3 * 15360 / kTimerInputHz, 12.873, 0.0005);  // ms per frame
     EXPECT_NEAR(kTimerInputHz / 65536.0, 18.2065, 0.00005);    // BIOS rate
 }
 
-TEST_F(GameTest, TicksCountAtTheLoadedRate) {
+TEST_F(ClockTest, TicksCountAtTheLoadedRate) {
     SetFastClock();
     const uint64_t start = HeadlessClock();
     RunTicks(100);
@@ -48,7 +50,7 @@ TEST_F(GameTest, TicksCountAtTheLoadedRate) {
     EXPECT_EQ(HeadlessClock() - slow, 10u * 65536u);
 }
 
-TEST_F(GameTest, TickByteWrapsAndCanBeWritten) {
+TEST_F(ClockTest, TickByteWrapsAndCanBeWritten) {
     SetFastClock();
     WriteTickByte(254);
     RunTicks(3);
@@ -56,7 +58,7 @@ TEST_F(GameTest, TickByteWrapsAndCanBeWritten) {
     EXPECT_EQ(machine.biosTicks >> 8, 1u);  // the carry went into the next byte
 }
 
-TEST_F(GameTest, MaskedTimerInterruptStopsTheBiosCount) {
+TEST_F(ClockTest, MaskedTimerInterruptStopsTheBiosCount) {
     PortOut(0x21, 0x01);
     const uint64_t before = machine.biosTicks;
     machine.nextTickClock = 0;
@@ -66,7 +68,7 @@ TEST_F(GameTest, MaskedTimerInterruptStopsTheBiosCount) {
     EXPECT_EQ(machine.biosTicks, before);
 }
 
-TEST_F(GameTest, WaitForTickHasNoCatchUp) {
+TEST_F(ClockTest, WaitForTickHasNoCatchUp) {
     SetFastClock();
     game.lastTick = ReadTickByte();
     WaitForTick();
@@ -83,7 +85,7 @@ TEST_F(GameTest, WaitForTickHasNoCatchUp) {
     EXPECT_GT(t2, t1);
 }
 
-TEST_F(GameTest, FirstFrameWaitComparesWithLastTickZero) {
+TEST_F(ClockTest, FirstFrameWaitComparesWithLastTickZero) {
     WriteTickByte(80);  // where the title leaves it
     game.lastTick = 0;
     const uint64_t before = HeadlessClock();
@@ -92,7 +94,7 @@ TEST_F(GameTest, FirstFrameWaitComparesWithLastTickZero) {
     EXPECT_EQ(game.lastTick, 80);
 }
 
-TEST_F(GameTest, PaletteIsWrittenInTableOrder) {
+TEST_F(ClockTest, PaletteIsWrittenInTableOrder) {
     SetupPalette();
     const uint8_t expected[16][3] = {
         {0, 0, 0},    {10, 10, 63}, {63, 0, 63},  {0, 63, 10},  {63, 63, 0},  {0, 63, 50},

@@ -9,7 +9,9 @@
 
 namespace {
 
-TEST_F(GameTest, RecordIsAllZeroAtStart) {
+using GameStateTest = GameTest;
+
+TEST_F(GameStateTest, RecordIsAllZeroAtStart) {
     GameState zero;
     std::memset(&zero, 0, sizeof zero);
     EXPECT_EQ(std::memcmp(&game, &zero, sizeof game), 0);
@@ -28,7 +30,7 @@ TEST(GameStateLayout, ArraysKeepTheirIndexRanges) {
     EXPECT_EQ(ScoreDigits::kLast, 7);
 }
 
-TEST_F(GameTest, SixteenBitFieldsWrapLikeTheOriginal) {
+TEST_F(GameStateTest, SixteenBitFieldsWrapLikeTheOriginal) {
     game.saucerX = 32767;
     game.saucerX = game.saucerX + 1;
     EXPECT_EQ(game.saucerX, -32768);
@@ -40,7 +42,7 @@ TEST_F(GameTest, SixteenBitFieldsWrapLikeTheOriginal) {
     EXPECT_EQ(game.shipsPerGame, 0);
 }
 
-TEST_F(GameTest, StartNewGameSetsItsFieldsAndKeepsTheRest) {
+TEST_F(GameStateTest, StartNewGameSetsItsFieldsAndKeepsTheRest) {
     game.shipsPerGame = 4;
     game.shipAngle = 2.5;
     game.shipX = 123.0;
@@ -105,7 +107,7 @@ void SetDigits(ScoreDigits& digits, const char* text) {
     }
 }
 
-TEST_F(GameTest, UpdateHighScoreComparesTheSevenDigitNumbers) {
+TEST_F(GameStateTest, UpdateHighScoreComparesTheSevenDigitNumbers) {
     for (const HighScoreCase& c : kHighScoreCases) {
         SetDigits(game.score, c.score);
         SetDigits(game.highScore, c.high);

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/test_support.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,13 +32,6 @@ std::vector<std::string> ScenarioNames() {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string SeedOf(const std::string& script) {
@@ -96,7 +91,7 @@ TEST_P(Scenario, MatchesExpectedOutput) {
     EXPECT_EQ(output, ReadFile(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, Scenario, ::testing::ValuesIn(ScenarioNames()),
+INSTANTIATE_TEST_SUITE_P(, Scenario, ::testing::ValuesIn(ScenarioNames()),
                          [](const auto& info) { return info.param; });
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Scenario);
