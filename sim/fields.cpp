@@ -126,8 +126,8 @@ std::string RealJson(double value) {
 }  // namespace
 
 const std::vector<FieldInfo>& AllFields() {
-    static const std::vector<FieldInfo> fields = BuildFields();
-    return fields;
+    static const std::vector<FieldInfo> kFields = BuildFields();
+    return kFields;
 }
 
 const FieldInfo* FindField(std::string_view name) {

@@ -1,7 +1,7 @@
 // The game state record: zero at start, index ranges, 16-bit wrap, and the
 // new-game and high-score routines of the main loop.
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/speaker.h"
 #include "shell/zader.h"
@@ -12,9 +12,8 @@ namespace {
 using GameStateTest = GameTest;
 
 TEST_F(GameStateTest, RecordIsAllZeroAtStart) {
-    GameState zero;
-    std::memset(&zero, 0, sizeof zero);
-    EXPECT_EQ(std::memcmp(&game, &zero, sizeof game), 0);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&game);
+    EXPECT_TRUE(std::all_of(bytes, bytes + sizeof game, [](uint8_t b) { return b == 0; }));
 }
 
 TEST(GameStateLayout, ArraysKeepTheirIndexRanges) {

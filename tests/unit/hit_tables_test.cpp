@@ -96,7 +96,7 @@ const fs::path kShippedTable = fs::path(ZADER_SOURCE_DIR) / "data" / "Colision.t
 class TableDirectory {
 public:
     void Write(const std::string& text) const {
-        std::ofstream(dir_.path() / "Colision.tbl", std::ios::binary) << text;
+        std::ofstream(dir_.Path() / "Colision.tbl", std::ios::binary) << text;
     }
 
 private:

@@ -78,7 +78,7 @@ public:
         }
         ++polls_;
     }
-    int polls() const { return polls_; }
+    int Polls() const { return polls_; }
 
 private:
     std::vector<Event> events_;
@@ -90,7 +90,7 @@ TEST_F(KeyboardTest, WaitForKeyReturnsTheFirstCodeOfTheScanAfterRelease) {
     KeyScript script({{0, 200, true}, {0, 30, true}, {3, 30, false}});
     ResetHeadless(&script, 0);
     EXPECT_EQ(WaitForKey(), 30);
-    EXPECT_GE(script.polls(), 4);
+    EXPECT_GE(script.Polls(), 4);
     EXPECT_TRUE(keyboard.IsDown(200));
 }
 
@@ -99,7 +99,7 @@ TEST_F(KeyboardTest, WaitForKeyReturnsAHeldKeyAsSoonAsItIsReleased) {
     KeyScript script({{2, 57, false}});
     ResetHeadless(&script, 0);
     EXPECT_EQ(WaitForKey(), 57);
-    EXPECT_EQ(script.polls(), 3);
+    EXPECT_EQ(script.Polls(), 3);
 }
 
 TEST_F(KeyboardTest, WaitForKeyNeverReportsTheSkippedRanges) {

@@ -146,11 +146,11 @@ std::vector<Json> JsonLines(const std::string& out) {
 // A work directory with the shipped data files, and runs of scripts in it.
 class SimContractTest : public ::testing::Test {
 protected:
-    SimContractTest() { CopyGameFiles(dir_.path()); }
+    SimContractTest() { CopyGameFiles(dir_.Path()); }
 
     SimRun Run(const std::string& script, const std::string& seed = "1") const {
-        WriteFile(dir_.path() / "test.sim", script);
-        return RunSim(dir_.path(), dir_.path() / "test.sim", seed);
+        WriteFile(dir_.Path() / "test.sim", script);
+        return RunSim(dir_.Path(), dir_.Path() / "test.sim", seed);
     }
 
     // The JSON lines of a run that must end by its quit command.
@@ -165,7 +165,7 @@ protected:
         return lines;
     }
 
-    const fs::path& Dir() const { return dir_.path(); }
+    const fs::path& Dir() const { return dir_.Path(); }
 
 private:
     WorkDirectory dir_{"sim"};

@@ -166,7 +166,7 @@ public:
     WorkDirectory(const WorkDirectory&) = delete;
     WorkDirectory& operator=(const WorkDirectory&) = delete;
 
-    const std::filesystem::path& path() const { return dir_; }
+    const std::filesystem::path& Path() const { return dir_; }
 
 private:
     std::filesystem::path dir_;
