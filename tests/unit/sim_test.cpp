@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -192,27 +193,10 @@ constexpr size_t CountMembers() {
     }
 }
 
-size_t ElementBytes(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Int16: return sizeof(int16_t);
-        case FieldKind::UInt8: return sizeof(uint8_t);
-        case FieldKind::Bool: return sizeof(bool);
-        case FieldKind::Real: return sizeof(double);
-        case FieldKind::Score: return sizeof(ScoreDigits);
-    }
-    return 0;
-}
-
-size_t ElementAlignment(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Int16: return alignof(int16_t);
-        case FieldKind::UInt8: return alignof(uint8_t);
-        case FieldKind::Bool: return alignof(bool);
-        case FieldKind::Real: return alignof(double);
-        case FieldKind::Score: return alignof(ScoreDigits);
-    }
-    return 1;
-}
+// The alignment of an element of each kind, in the order of FieldKind.
+constexpr size_t kAlignment[] = {alignof(int16_t), alignof(uint8_t), alignof(bool), alignof(double),
+                                 alignof(ScoreDigits)};
+static_assert(std::size(kAlignment) == static_cast<size_t>(FieldKind::Score) + 1);
 
 // A field added to GameState and not to the table fails here: the table has one
 // entry per member of the record, in declaration order, each over its own bytes,
@@ -225,9 +209,10 @@ TEST_F(SimContractTest, FieldTableHasEveryMemberOfTheRecordInOrder) {
     for (const FieldInfo& field : fields) {
         SCOPED_TRACE(field.name);
         const size_t offset = static_cast<const uint8_t*>(field.base) - record;
-        const size_t bytes = ElementBytes(field.kind) * static_cast<size_t>(field.count);
+        const size_t bytes = ElementSize(field.kind) * static_cast<size_t>(field.count);
         ASSERT_GE(offset, end) << "overlaps the field before it or is out of order";
-        EXPECT_LT(offset - end, ElementAlignment(field.kind)) << "bytes left out before it";
+        EXPECT_LT(offset - end, kAlignment[static_cast<int>(field.kind)])
+            << "bytes left out before it";
         EXPECT_LE(offset + bytes, sizeof(GameState));
         EXPECT_EQ(field.array, field.count > 1 || field.first != 0);
         end = offset + bytes;
