@@ -6,9 +6,9 @@
 #include "graphics/font.h"
 #include "graphics/ship_model.h"
 #include "input/keyboard.h"
+#include "platform/phase.h"
 #include "platform/speaker.h"
 #include "platform/vga.h"
-#include "platform/wait.h"
 #include "screens/settings.h"
 #include "shell/game_state.h"
 
@@ -53,7 +53,6 @@ void DrawShipRow() {
 }  // namespace
 
 void HelpScreen() {
-    const Phase found = CurrentPhase();
     SetPhase(Phase::Help);
     NoSound();
     ClearDevice();
@@ -81,7 +80,6 @@ void HelpScreen() {
         }
     } while (k != kKeyEscape);
     ClearDevice();
-    SetPhase(found);
 }
 
 void RedefineKeys() {

@@ -6,10 +6,10 @@
 #include "graphics/graph.h"
 #include "graphics/ship_model.h"
 #include "input/keyboard.h"
+#include "platform/phase.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
 #include "platform/vga.h"
-#include "platform/wait.h"
 #include "play/boulders.h"
 #include "play/bullets.h"
 #include "play/collisions.h"
@@ -54,6 +54,7 @@ void PlayLoop() {
         WaitForTick();
         if (keyboard.IsDown(kKeyF1)) {
             HelpScreen();
+            SetPhase(Phase::Play);
         }
         if (keyboard.IsDown(kKeyEscape)) {
             return;
@@ -84,6 +85,7 @@ bool GameOverLoop() {
         UpdateDebris();
         if (keyboard.IsDown(kKeyF1)) {
             HelpScreen();
+            SetPhase(Phase::GameOver);
         }
         WaitForTick();
         if (keyboard.IsDown(game.keyNewGame) || keyboard.IsDown(kKeyEscape)) {

@@ -154,9 +154,9 @@ TEST_F(HelpTest, OpensSilentOnAClearedScreenWithItsTextsInTheirColours) {
     for (uint8_t pixel : Box(shown.screen, 96, 455, 137, 475)) {
         ASSERT_EQ(pixel, 0);
     }
-    // Leaving clears the screen and gives the phase back.
+    // Leaving clears the screen; the loop that opened it sets its own phase again.
     EXPECT_TRUE(ScreenIsBlack());
-    EXPECT_EQ(CurrentPhase(), Phase::GameOver);
+    EXPECT_EQ(CurrentPhase(), Phase::Help);
 }
 
 TEST_F(HelpTest, EscapeClosesOnlyAfterItsRelease) {
