@@ -255,15 +255,12 @@ int FormatSettings(char (&text)[64]) {
     return length;
 }
 
-// A save that failed: the old zaderdata stays, the half-written new one goes, the
-// machine is put back as at shutdown, and the program stops with the error.
+// A save that failed: the old zaderdata stays, the half-written new one goes, and the
+// program stops with the error.
 [[noreturn]] void SaveFailed(int number, const char* file, bool tempCreated) {
     if (tempCreated) {
         std::remove(kSettingsTempFile);
     }
-    keyboard.Done();
-    GraphClose();
-    RestoreClock();
     RunError(number,
              std::string(file) + ": " + ErrorName(number) + "; " + kSettingsFile + " is unchanged");
 }

@@ -95,6 +95,10 @@ bool GameOverLoop() {
     return keyboard.IsDown(kKeyEscape);
 }
 
+// The one way out, after Escape, a run-time error (a failed save among them) or a
+// closed window: the previous keyboard handler, the text mode and the BIOS timer rate
+// come back. What start-up had not done yet is left alone; the BIOS rate is in force
+// anyway until start-up speeds the timer up.
 void ShutDown() {
     keyboard.Done();
     GraphClose();
@@ -181,13 +185,18 @@ void UpdateHighScore() {
 }
 
 int ZaderMain() {
-    StartUp();
-    for (;;) {
-        StartNewGame();
-        PlayLoop();
-        if (GameOverLoop()) {
-            break;
+    try {
+        StartUp();
+        for (;;) {
+            StartNewGame();
+            PlayLoop();
+            if (GameOverLoop()) {
+                break;
+            }
         }
+    } catch (const ProgramExit&) {
+        ShutDown();
+        throw;  // the backend's entry ends the program with its code
     }
     ShutDown();
     return 0;

@@ -50,6 +50,19 @@ TEST_F(GameTest, InitClearsTheTableAndDonePutsTheOldHandlerBack) {
     EXPECT_NE(GetKeyboardVector(), bios);
 }
 
+TEST_F(GameTest, DoneOnlyOnceAndOnlyAfterInit) {
+    keyboard.Done();
+    const InterruptHandler bios = GetKeyboardVector();
+    auto other = [] {};
+    SetKeyboardVector(other);
+    keyboard.Done();  // not installed: the handler in place now stays
+    EXPECT_EQ(GetKeyboardVector(), other);
+    SetKeyboardVector(bios);
+    keyboard.Init();
+    keyboard.Done();
+    EXPECT_EQ(GetKeyboardVector(), bios);
+}
+
 TEST_F(GameTest, KeysBeforeInitAreLost) {
     keyboard.Done();
     ResetMachine();  // the BIOS handler again

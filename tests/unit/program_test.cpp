@@ -1,5 +1,6 @@
 // The whole program on the headless machine: the loops take their phase back after
-// the help screen.
+// the help screen, and every way out (Escape, a closed window, a run-time error, a
+// failed save) puts the machine back the same one way.
 
 #include <gtest/gtest.h>
 
@@ -139,5 +140,85 @@ TEST(Program, LoopsTakeTheirPhaseBackAfterTheHelpScreen) {
     EXPECT_EQ(player.phases[30], Phase::GameOver) << "the first frame after the help screen";
     run.ExpectMachinePutBack();
 }
+
+// A way out of the program, and what it leaves.
+struct WayOut {
+    const char* name;
+    void (*arrange)();  // in the program's directory, before it starts
+    void (*onFrame)(Player&);
+    void (*onHelpKey)(Player&);
+    int code;
+    const char* report;
+};
+
+void PrintTo(const WayOut& way, std::ostream* out) {
+    *out << way.name;
+}
+
+void Nothing() {}
+void NoFrame(Player&) {}
+void NoKey(Player&) {}
+void HelpAtFrameFive(Player& p) {
+    if (p.frames == 5) {
+        HeadlessKey(kKeyF1, true);
+    }
+}
+
+const WayOut kWaysOut[] = {
+    {"EscapeHeldIntoTheGameOverDisplay", Nothing,
+     [](Player& p) {
+         if (p.frames == 5) {
+             HeadlessKey(kKeyEscape, true);
+         }
+     },
+     NoKey, 0, ""},
+    {"ClosedWindowInPlay", Nothing,
+     [](Player& p) {
+         if (p.frames == 5) {
+             throw ProgramExit{0};
+         }
+     },
+     NoKey, 0, ""},
+    {"ClosedWindowOnTheHelpScreen", Nothing, HelpAtFrameFive, [](Player&) { throw ProgramExit{0}; },
+     0, ""},
+    {"FailedSave", Nothing, HelpAtFrameFive,
+     [](Player&) {
+         // Loaded at start-up, then replaced by a directory: the new file cannot take
+         // its place.
+         fs::remove("zaderdata");
+         fs::create_directories("zaderdata/kept");
+         HeadlessKey(kKeyS, true);
+     },
+     5, "Runtime error 5: zaderdata: file access denied; zaderdata is unchanged\n"},
+    {"MissingHitTables", [] { fs::remove("Colision.tbl"); }, NoFrame, NoKey, 2,
+     "Runtime error 2: cannot open Colision.tbl: file not found\n"},
+    {"MalformedSettings", [] { WriteFile("zaderdata", "75\r\n7x\r\n"); }, NoFrame, NoKey, 106,
+     "Runtime error 106: zaderdata line 2: '7x' is not a whole number\n"},
+};
+
+class ProgramWayOut : public ::testing::TestWithParam<WayOut> {};
+
+TEST_P(ProgramWayOut, PutsTheMachineBack) {
+    const WayOut& way = GetParam();
+    ProgramRun run;
+    way.arrange();
+    Player player;
+    player.onFrame = way.onFrame;
+    player.onHelpKey = way.onHelpKey;
+    run.Run(player);
+    EXPECT_EQ(run.code, way.code);
+    EXPECT_EQ(run.report, way.report);
+    run.ExpectMachinePutBack();
+    if (way.onFrame == NoFrame) {
+        EXPECT_EQ(player.waits, 0) << "stopped before the title";
+    }
+    for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "Colision.tbl" || name == "zaderdata") << name << " is left";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ProgramWayOut, ::testing::ValuesIn(kWaysOut),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -265,8 +265,8 @@ TEST_F(SettingsTest, SaveHoldsTheNoticeForOneTickPlus90AtTheBiosRate) {
     EXPECT_EQ(machine.picMask & 1, 0);
 }
 
-// A failed save: the old file is untouched, nothing of the new one is left, the
-// machine is put back and the error number is the exit code.
+// A failed save: the old file is untouched, nothing of the new one is left and the
+// error number is the exit code. (The program's shutdown after it: program_test.)
 struct SaveFailure {
     const char* what;
     void (*arrange)();
@@ -278,7 +278,7 @@ struct SaveFailure {
 class SettingsSaveFailure : public SettingsTest,
                             public ::testing::WithParamInterface<SaveFailure> {};
 
-TEST_P(SettingsSaveFailure, LeavesTheOldFileAndPutsTheMachineBack) {
+TEST_P(SettingsSaveFailure, LeavesTheOldFile) {
     if (!GetParam().blockerStays && !fs::exists("/dev/full")) {
         GTEST_SKIP() << "no full device to write to";
     }
@@ -292,9 +292,6 @@ TEST_P(SettingsSaveFailure, LeavesTheOldFileAndPutsTheMachineBack) {
     EXPECT_EQ(report, GetParam().report);
     EXPECT_EQ(ReadFile("zaderdata"), kExample);
     EXPECT_EQ(fs::exists(fs::symlink_status("zaderdata.tmp")), GetParam().blockerStays);
-    EXPECT_NE(GetKeyboardVector(), KeyboardInterrupt);
-    EXPECT_FALSE(machine.graphicsOpen);
-    EXPECT_EQ(machine.pitDivisor, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
