@@ -11,12 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/font.h"
 #include "platform/runtime.h"
-#include "platform/timer.h"
-#include "platform/vga.h"
-#include "platform/wait.h"
-#include "shell/frame_clock.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -294,22 +289,5 @@ void WriteSettingsFile() {
 // ---------------------------------------------------------------- saving
 
 void SaveSettings() {
-    // The notice is held by the BIOS rate, so the timer goes back to it for the save.
-    RestoreClock();
-    SetColor(15);
-    DrawText("saving", 264, 380);
-    game.lastTick = ReadTickByte();
-    while (ReadTickByte() == game.lastTick) {
-        WaitHook(WaitReason::Timed);
-    }
     WriteSettingsFile();
-    // 90 ticks of 18.2 per second: about 4.9 s with the notice on the screen. Setting
-    // the byte back also sets back the time of day, which nothing corrects.
-    WriteTickByte(0);
-    while (ReadTickByte() < 90) {
-        WaitHook(WaitReason::Timed);
-    }
-    SetColor(0);
-    DrawText("saving", 264, 380);
-    SetFastClock();
 }

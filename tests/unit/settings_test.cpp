@@ -1,6 +1,6 @@
 // The settings file: how zaderdata is read (blanks, signs, hexadecimal, wrap, short
-// files, ^Z, the errors), the byte-exact save, its timing, and failed saves that
-// leave the old file as it was.
+// files, ^Z, the errors), the byte-exact save, and failed saves that leave the old
+// file as it was.
 
 #include "screens/settings.h"
 
@@ -188,14 +188,21 @@ TEST_F(SettingsTest, UnreadableFileStopsTheProgramWithError100) {
     EXPECT_EQ(report, "Runtime error 100: zaderdata line 1: disk read error\n");
 }
 
-TEST_F(SettingsTest, SaveWritesBackTheLoadedFileByteForByte) {
+TEST_F(SettingsTest, SaveWritesBackTheLoadedFileByteForByteAndNothingElse) {
     WriteFile("zaderdata", kExample);
     LoadSettings();
+    SetFastClock();
+    const uint64_t start = HeadlessClock();
     SaveSettings();
     const std::string saved = ReadFile("zaderdata");
     EXPECT_EQ(saved, kExample);
     EXPECT_EQ(saved.size(), 34u);
     EXPECT_FALSE(fs::exists("zaderdata.tmp"));
+    // The notice and its timing are the help screen's: the save itself draws nothing,
+    // waits for nothing and leaves the timer alone.
+    EXPECT_TRUE(ScreenIsBlack());
+    EXPECT_EQ(HeadlessClock(), start);
+    EXPECT_EQ(machine.pitDivisor, 15360);
 }
 
 TEST_F(SettingsTest, SaveWritesDecimalLinesInFileOrderAndColourAsOneOrZero) {
@@ -214,55 +221,6 @@ TEST_F(SettingsTest, SaveWritesDecimalLinesInFileOrderAndColourAsOneOrZero) {
     game.colorMode = true;
     SaveSettings();
     EXPECT_EQ(ReadFile("zaderdata"), "203\r\n205\r\n0\r\n200\r\n255\r\n49\r\n156\r\n10\r\n1\r\n");
-}
-
-// Watches the save from inside its waits: the time, the tick byte, the notice on the
-// screen and whether the new file is there yet.
-class SaveWatcher : public HeadlessDriver {
-public:
-    struct Poll {
-        WaitReason reason;
-        uint64_t clock;
-        uint8_t tick;
-        uint8_t noticePixel;
-        bool saved;
-    };
-    void OnWait(WaitReason reason) override {
-        polls.push_back(Poll{reason, HeadlessClock(), ReadTickByte(), machine.pixels[380][264],
-                             fs::exists("zaderdata")});
-    }
-    std::vector<Poll> polls;
-};
-
-TEST_F(SettingsTest, SaveHoldsTheNoticeForOneTickPlus90AtTheBiosRate) {
-    SaveWatcher watcher;
-    ResetHeadless(&watcher, 0);
-    SetFastClock();
-    WriteTickByte(37);
-    game.lastTick = 12;
-    const uint64_t start = HeadlessClock();
-    SaveSettings();
-    // One whole tick first (the timer restarts its count when it is reloaded), then
-    // 90 counted from 0.
-    EXPECT_EQ(HeadlessClock() - start, 91u * 65536u);
-    EXPECT_EQ(game.lastTick, 37);  // the byte as noted before the first wait
-    ASSERT_GE(watcher.polls.size(), 91u);
-    EXPECT_FALSE(watcher.polls.front().saved);  // the file comes after the first tick
-    EXPECT_TRUE(watcher.polls.back().saved);
-    for (const SaveWatcher::Poll& poll : watcher.polls) {
-        EXPECT_EQ(poll.reason, WaitReason::Timed);
-        EXPECT_EQ(poll.noticePixel, 15);  // "saving" stays up through both waits
-    }
-    EXPECT_EQ(watcher.polls.back().tick, 89);
-    EXPECT_EQ(ReadTickByte(), 90);
-    // The notice is erased, and the game's rate is back with the timer unmasked.
-    for (int x = 264; x < 264 + 6 * 14; ++x) {
-        for (int y = 380; y <= 400; ++y) {
-            ASSERT_EQ(PixelAt(x, y), 0) << x << "," << y;
-        }
-    }
-    EXPECT_EQ(machine.pitDivisor, 15360);
-    EXPECT_EQ(machine.picMask & 1, 0);
 }
 
 // A failed save: the old file is untouched, nothing of the new one is left and the
