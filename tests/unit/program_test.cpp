@@ -189,11 +189,11 @@ const WayOut kWaysOut[] = {
          fs::create_directories("zaderdata/kept");
          HeadlessKey(kKeyS, true);
      },
-     5, "Runtime error 5: zaderdata: file access denied; zaderdata is unchanged\n"},
+     5, "Runtime error 5: cannot write zaderdata: file access denied; zaderdata is unchanged\n"},
     {"MissingHitTables", [] { fs::remove("Colision.tbl"); }, NoFrame, NoKey, 2,
      "Runtime error 2: cannot open Colision.tbl: file not found\n"},
     {"MalformedSettings", [] { WriteFile("zaderdata", "75\r\n7x\r\n"); }, NoFrame, NoKey, 106,
-     "Runtime error 106: zaderdata line 2: '7x' is not a whole number\n"},
+     "Runtime error 106: cannot read zaderdata, line 2: '7x' is not a whole number\n"},
 };
 
 class ProgramWayOut : public ::testing::TestWithParam<WayOut> {};
@@ -212,8 +212,7 @@ TEST_P(ProgramWayOut, PutsTheMachineBack) {
     if (way.onFrame == NoFrame) {
         EXPECT_EQ(player.waits, 0) << "stopped before the title";
     }
-    for (const auto& entry : fs::directory_iterator(".")) {
-        const std::string name = entry.path().filename().string();
+    for (const std::string& name : NamesInCurrentDirectory()) {
         EXPECT_TRUE(name == "Colision.tbl" || name == "zaderdata") << name << " is left";
     }
 }
