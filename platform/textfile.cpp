@@ -4,7 +4,7 @@
 // the old file and syncs the directory, so that a power cut leaves the old file or the
 // new one, never an empty one.
 //
-// Sections: error numbers | reading | temporary names | leftovers | writing
+// Sections: error numbers | descriptors | reading | temporary names | leftovers | writing
 
 #include "platform/textfile.h"
 
@@ -62,6 +62,8 @@ const char* ErrorName(int number) {
     RunError(number, std::string("cannot ") + verb + " " + std::string(name) + ": " +
                          ErrorName(number) + std::string(tail));
 }
+
+// ---------------------------------------------------------------- descriptors
 
 // Closes the descriptor on every way out, a run-time error included.
 class Descriptor {
