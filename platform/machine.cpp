@@ -3,7 +3,7 @@
 // keyboard vector, the speaker state, the random generator and run-time errors.
 //
 // Sections: machine state | drawing surface | ports | timer | keyboard | speaker |
-// waiting | runtime
+// waiting | phase | runtime
 
 #include "platform/machine.h"
 
@@ -365,6 +365,8 @@ void WaitHook(WaitReason reason) {
 void FrameEnd() {
     BackendFrameEnd();
 }
+
+// ---------------------------------------------------------------- phase
 
 void SetPhase(Phase phase) {
     machine.phase = phase;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/phase.h"
 #include "platform/vga.h"
 #include "platform/wait.h"
 

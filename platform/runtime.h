@@ -10,11 +10,13 @@ void Randomize();
 // A uniform whole number 0..n-1; 0 when n < 1.
 int Random(int n);
 
-// Thrown to end the program with `code`; the program's entry catches it.
+// Thrown to end the program with exit code `code` from wherever it is: a run-time
+// error, the graphics failure, a closed window. The game's ZaderMain puts the machine
+// back (keyboard, window, timer) on its way through; the backend's entry catches it.
 struct ProgramExit {
     int code;
 };
 
-// Reports "Runtime error <code>: <what>" on standard error, puts the machine back
-// (window, keyboard, timer) and ends the program with exit code `code`.
+// Reports "Runtime error <code>: <what>" on standard error and throws ProgramExit with
+// `code`; it puts nothing back itself.
 [[noreturn]] void RunError(int code, const std::string& what);

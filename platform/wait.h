@@ -14,9 +14,3 @@ void WaitHook(WaitReason reason);
 
 // Called by the frame wait just before it returns: one frame has ended.
 void FrameEnd();
-
-// What the program is doing, for the window title and the headless runner.
-enum class Phase { Title, Play, GameOver, Help };
-
-void SetPhase(Phase phase);
-Phase CurrentPhase();

@@ -67,4 +67,5 @@ zader_layer(play SOURCES ${play_sources} HEADERS ${play_headers} ON input graphi
 zader_layer(screens SOURCES ${screens_sources} HEADERS ${screens_headers} ON input graphics)
 zader_layer(shell SOURCES ${shell_sources} HEADERS ${shell_headers} ON play screens)
 
-set(ZADER_CORE zader_base zader_input zader_graphics zader_play zader_screens zader_shell)
+# Highest first: the order a linker needs for static libraries.
+set(ZADER_CORE zader_shell zader_play zader_screens zader_input zader_graphics zader_base)

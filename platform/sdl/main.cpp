@@ -10,8 +10,8 @@ int main() {
     try {
         return ZaderMain();
     } catch (const ProgramExit& exit) {
-        // Closing the window, a run-time error or a failed start: put everything back.
-        ResetMachine();
+        // Closing the window, a run-time error or a failed start: the game has put the
+        // machine back on its way out; the backend lets go of what it still holds.
         BackendShutdown();
         return exit.code;
     }

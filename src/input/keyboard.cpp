@@ -36,10 +36,14 @@ void KeyboardMonitor::Init() {
     oldKeyboardVector = GetKeyboardVector();
     SetKeyboardVector(KeyboardInterrupt);
     std::memset(keyDown, 0, sizeof keyDown);
+    installed_ = true;
 }
 
 void KeyboardMonitor::Done() {
-    SetKeyboardVector(oldKeyboardVector);
+    if (installed_) {
+        SetKeyboardVector(oldKeyboardVector);
+        installed_ = false;
+    }
 }
 
 bool KeyboardMonitor::IsDown(uint8_t scanCode) const {

@@ -19,10 +19,14 @@ class KeyboardMonitor {
 public:
     // Installs the handler on the keyboard interrupt, then clears the key table.
     void Init();
-    // Puts the previous keyboard handler back.
+    // Puts the previous keyboard handler back; nothing when the monitor is not
+    // installed (the program stopped before start-up got that far).
     void Done();
     // True while the key with this scan code is held.
     bool IsDown(uint8_t scanCode) const;
+
+private:
+    bool installed_ = false;
 };
 
 // The program's one keyboard monitor, a global beside the game state record.

@@ -6,61 +6,46 @@
 
 #include "play/hit_tables.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
+#include <string_view>
 
-#include "platform/runtime.h"
+#include "platform/textfile.h"
 #include "shell/game_state.h"
 
 namespace {
 
 const char* const kTableFile = "Colision.tbl";
 
-// Run-time error numbers of the file operations.
-constexpr int kFileNotFound = 2;
-constexpr int kTooManyOpenFiles = 4;
-constexpr int kAccessDenied = 5;
-constexpr int kDiskReadError = 100;
-constexpr int kInvalidNumericFormat = 106;
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
+constexpr int kEnd = -1;  // what the reader sees at the end of the file
 
 // Reads whole numbers from the text file as the game always has: blanks, tabs and
 // line breaks (any character up to code 32) separate them, the end of the file reads
 // as 0, and a word that is not a whole number stops the program.
 class NumberReader {
 public:
-    explicit NumberReader(std::FILE* file) : file_(file) {}
+    explicit NumberReader(std::string_view text) : text_(text) {}
 
     int16_t ReadNumber() {
         int c = Next();
-        while (c != EOF && c <= 32) {
+        while (c != kEnd && c <= 32) {
             c = Next();
         }
-        if (c == EOF) {
+        if (c == kEnd) {
             return 0;  // a short file leaves the missing rows 0
         }
         const int wordLine = line_;
-        std::string word;
-        while (c != EOF && c > 32) {
-            word.push_back(static_cast<char>(c));
+        const size_t wordStart = at_ - 1;
+        while (c != kEnd && c > 32) {
             c = Next();
         }
-        if (c != EOF) {
+        if (c != kEnd) {
             Unread(c);  // the separator may be the line break the line skip looks for
         }
+        const std::string_view word = text_.substr(wordStart, at_ - wordStart);
         int32_t value = 0;
-        if (!ParseWholeNumber(word, value)) {
-            RunError(kInvalidNumericFormat, std::string("cannot read ") + kTableFile + ", line " +
-                                                std::to_string(wordLine) +
-                                                ": invalid numeric format");
+        if (const char* fault = ParseWholeNumber(word, value)) {
+            InvalidNumber(kTableFile, wordLine, word, fault);
         }
         // Read as a long whole number; the table keeps its low 16 bits.
         return static_cast<int16_t>(value);
@@ -69,18 +54,17 @@ public:
     // Skips the rest of the current line, whatever it holds.
     void SkipLine() {
         int c = Next();
-        while (c != EOF && c != '\n') {
+        while (c != kEnd && c != '\n') {
             c = Next();
         }
     }
 
 private:
     int Next() {
-        const int c = std::fgetc(file_);
-        if (c == EOF && std::ferror(file_) != 0) {
-            RunError(kDiskReadError,
-                     std::string("cannot read ") + kTableFile + ": disk read error");
+        if (at_ == text_.size()) {
+            return kEnd;
         }
+        const int c = static_cast<unsigned char>(text_[at_++]);
         if (c == '\n') {
             ++line_;
         }
@@ -91,11 +75,12 @@ private:
         if (c == '\n') {
             --line_;
         }
-        std::ungetc(c, file_);
+        --at_;
     }
 
-    // An optional sign and at least one decimal digit, within the long range.
-    static bool ParseWholeNumber(const std::string& word, int32_t& value) {
+    // An optional sign and at least one decimal digit, within the long range. Returns
+    // nullptr, or what is wrong with the word.
+    static const char* ParseWholeNumber(std::string_view word, int32_t& value) {
         size_t at = 0;
         bool negative = false;
         if (at < word.size() && (word[at] == '+' || word[at] == '-')) {
@@ -103,27 +88,29 @@ private:
             ++at;
         }
         if (at == word.size()) {
-            return false;
+            return "is not a whole number";
         }
+        const int64_t limit = negative ? int64_t{INT32_MAX} + 1 : int64_t{INT32_MAX};
         int64_t magnitude = 0;
+        bool tooLarge = false;
         for (; at < word.size(); ++at) {
             if (word[at] < '0' || word[at] > '9') {
-                return false;
+                return "is not a whole number";
             }
-            magnitude = magnitude * 10 + (word[at] - '0');
-            if (magnitude > int64_t{INT32_MAX} + 1) {
-                return false;
+            if (!tooLarge) {
+                magnitude = magnitude * 10 + (word[at] - '0');
+                tooLarge = magnitude > limit;
             }
         }
-        const int64_t signedValue = negative ? -magnitude : magnitude;
-        if (signedValue > INT32_MAX) {
-            return false;
+        if (tooLarge) {
+            return "does not fit in 32 bits";
         }
-        value = static_cast<int32_t>(signedValue);
-        return true;
+        value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+        return nullptr;
     }
 
-    std::FILE* file_;
+    std::string_view text_;
+    size_t at_ = 0;
     int line_ = 1;
 };
 
@@ -139,19 +126,6 @@ void ReadSection(NumberReader& reader, IndexedArray<int16_t, 0, Last>& left,
     }
 }
 
-[[noreturn]] void CannotOpen(int error) {
-    int code = kFileNotFound;
-    const char* reason = "file not found";
-    if (error == EACCES || error == EISDIR || error == EPERM) {
-        code = kAccessDenied;
-        reason = "file access denied";
-    } else if (error == EMFILE || error == ENFILE) {
-        code = kTooManyOpenFiles;
-        reason = "too many open files";
-    }
-    RunError(code, std::string("cannot open ") + kTableFile + ": " + reason);
-}
-
 // The absolute value taken in full width, so that no 16-bit offset passes a box.
 int Magnitude(int16_t value) {
     return std::abs(static_cast<int>(value));
@@ -160,19 +134,10 @@ int Magnitude(int16_t value) {
 }  // namespace
 
 void LoadHitTables() {
-    errno = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(kTableFile, "rb"));
-    if (file == nullptr) {
-        CannotOpen(errno);
-    }
-    // The C library opens a directory of that name too; the game takes it for no file.
-    struct stat status {};
-    if (fstat(fileno(file.get()), &status) == 0 && S_ISDIR(status.st_mode)) {
-        CannotOpen(EISDIR);
-    }
+    const std::string contents = ReadTextFile(kTableFile);
     // The sections follow one another in the file with nothing between them; a file
     // longer than the five sections is read no further.
-    NumberReader reader(file.get());
+    NumberReader reader(contents);
     ReadSection(reader, game.hitLeft1, game.hitRight1);
     ReadSection(reader, game.hitLeft2, game.hitRight2);
     ReadSection(reader, game.hitLeft3, game.hitRight3);

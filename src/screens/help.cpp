@@ -6,10 +6,13 @@
 #include "graphics/font.h"
 #include "graphics/ship_model.h"
 #include "input/keyboard.h"
+#include "platform/phase.h"
 #include "platform/speaker.h"
+#include "platform/timer.h"
 #include "platform/vga.h"
 #include "platform/wait.h"
 #include "screens/settings.h"
+#include "shell/frame_clock.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -50,10 +53,31 @@ void DrawShipRow() {
     game.shipCos = savedCos;
 }
 
+// S: the settings are written while "saving" stands on the screen. The notice is
+// timed at the BIOS rate, so the timer goes back to it for the while: one tick before
+// the file is written, 90 after it (about 4.9 s).
+void SaveWithNotice() {
+    RestoreClock();
+    SetColor(15);
+    DrawText("saving", 264, 380);
+    game.lastTick = ReadTickByte();
+    while (ReadTickByte() == game.lastTick) {
+        WaitHook(WaitReason::Timed);
+    }
+    SaveSettings();
+    // Setting the byte back also sets back the time of day, which nothing corrects.
+    WriteTickByte(0);
+    while (ReadTickByte() < 90) {
+        WaitHook(WaitReason::Timed);
+    }
+    SetColor(0);
+    DrawText("saving", 264, 380);
+    SetFastClock();
+}
+
 }  // namespace
 
 void HelpScreen() {
-    const Phase found = CurrentPhase();
     SetPhase(Phase::Help);
     NoSound();
     ClearDevice();
@@ -77,11 +101,10 @@ void HelpScreen() {
             RedefineKeys();
         }
         if (k == kKeyS) {
-            SaveSettings();
+            SaveWithNotice();
         }
     } while (k != kKeyEscape);
     ClearDevice();
-    SetPhase(found);
 }
 
 void RedefineKeys() {

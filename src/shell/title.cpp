@@ -4,6 +4,7 @@
 #include "shell/title.h"
 
 #include "graphics/font.h"
+#include "platform/phase.h"
 #include "platform/timer.h"
 #include "platform/vga.h"
 #include "platform/wait.h"

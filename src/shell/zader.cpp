@@ -6,10 +6,10 @@
 #include "graphics/graph.h"
 #include "graphics/ship_model.h"
 #include "input/keyboard.h"
+#include "platform/phase.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
 #include "platform/vga.h"
-#include "platform/wait.h"
 #include "play/boulders.h"
 #include "play/bullets.h"
 #include "play/collisions.h"
@@ -55,6 +55,7 @@ void PlayLoop() {
         WaitForTick();
         if (keyboard.IsDown(kKeyF1)) {
             HelpScreen();
+            SetPhase(Phase::Play);
         }
         if (keyboard.IsDown(kKeyEscape)) {
             return;
@@ -85,6 +86,7 @@ bool GameOverLoop() {
         UpdateDebris();
         if (keyboard.IsDown(kKeyF1)) {
             HelpScreen();
+            SetPhase(Phase::GameOver);
         }
         WaitForTick();
         if (keyboard.IsDown(game.keyNewGame) || keyboard.IsDown(kKeyEscape)) {
@@ -94,6 +96,10 @@ bool GameOverLoop() {
     return keyboard.IsDown(kKeyEscape);
 }
 
+// The one way out, after Escape, a run-time error (a failed save among them) or a
+// closed window: the previous keyboard handler, the text mode and the BIOS timer rate
+// come back. What start-up had not done yet is left alone; the BIOS rate is in force
+// anyway until start-up speeds the timer up.
 void ShutDown() {
     keyboard.Done();
     GraphClose();
@@ -180,13 +186,18 @@ void UpdateHighScore() {
 }
 
 int ZaderMain() {
-    StartUp();
-    for (;;) {
-        StartNewGame();
-        PlayLoop();
-        if (GameOverLoop()) {
-            break;
+    try {
+        StartUp();
+        for (;;) {
+            StartNewGame();
+            PlayLoop();
+            if (GameOverLoop()) {
+                break;
+            }
         }
+    } catch (const ProgramExit&) {
+        ShutDown();
+        throw;  // the backend's entry ends the program with its code
     }
     ShutDown();
     return 0;

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-// The whole program; returns its exit code.
+// The whole program; returns 0 after Escape in the game-over display. A run-time
+// error, the graphics failure or a closed window (ProgramExit) passes through it after
+// the machine has been put back.
 int ZaderMain();
 
 // Clears the screen, silences the speaker and sets the fields of a new game.

@@ -109,7 +109,7 @@ TEST_P(SdlInputTest, EventsReachTheHandlerAsTheKeyboardsBytes) {
     EXPECT_EQ(received, GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(SdlInput, SdlInputTest, ::testing::ValuesIn(kInputCases),
+INSTANTIATE_TEST_SUITE_P(, SdlInputTest, ::testing::ValuesIn(kInputCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SdlWindowTest, ClosingTheWindowEndsTheProgramWithCodeZero) {

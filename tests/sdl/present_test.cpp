@@ -168,7 +168,7 @@ TEST_P(SdlResizeTest, ResizedWindowShowsTheScaledPictureWithBlackBars) {
     ExpectWindowShowsTheFrame({0, 0, 640, 480}, "back at 640 x 480");
 }
 
-INSTANTIATE_TEST_SUITE_P(SdlPresent, SdlResizeTest, ::testing::ValuesIn(kResizes),
+INSTANTIATE_TEST_SUITE_P(, SdlResizeTest, ::testing::ValuesIn(kResizes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

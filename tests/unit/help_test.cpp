@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,8 @@
 
 #include "graphics/font.h"
 #include "platform/speaker.h"
+#include "platform/timer.h"
+#include "shell/frame_clock.h"
 #include "tests/unit/test_support.h"
 
 namespace fs = std::filesystem;
@@ -154,9 +157,9 @@ TEST_F(HelpTest, OpensSilentOnAClearedScreenWithItsTextsInTheirColours) {
     for (uint8_t pixel : Box(shown.screen, 96, 455, 137, 475)) {
         ASSERT_EQ(pixel, 0);
     }
-    // Leaving clears the screen and gives the phase back.
+    // Leaving clears the screen; the loop that opened it sets its own phase again.
     EXPECT_TRUE(ScreenIsBlack());
-    EXPECT_EQ(CurrentPhase(), Phase::GameOver);
+    EXPECT_EQ(CurrentPhase(), Phase::Help);
 }
 
 TEST_F(HelpTest, EscapeClosesOnlyAfterItsRelease) {
@@ -299,6 +302,63 @@ protected:
     }
     std::optional<WorkDirectory> dir_;
 };
+
+// Watches the save from inside its waits: the time, the tick byte, the notice on the
+// screen, whether the new file is there yet and the timer; the keys are the player's.
+class SaveWatcher : public Player {
+public:
+    struct Poll {
+        WaitReason reason;
+        uint64_t clock;
+        uint8_t tick;
+        uint8_t noticePixel;
+        bool saved;
+        uint16_t divisor;
+        uint8_t picMask;
+    };
+    using Player::Player;
+    void OnWait(WaitReason reason) override {
+        polls.push_back(Poll{reason, HeadlessClock(), ReadTickByte(), machine.pixels[380][264],
+                             fs::exists("zaderdata"), machine.pitDivisor, machine.picMask});
+        Player::OnWait(reason);
+    }
+    std::vector<Poll> polls;
+};
+
+TEST_F(HelpSaveTest, SavingNoticeStaysOneTickPlus90AtTheBiosRate) {
+    SaveWatcher watcher({kKeyS});
+    ResetHeadless(&watcher, 0);
+    SetFastClock();
+    WriteTickByte(37);
+    game.lastTick = 12;
+    Press(kKeyF1);
+    HelpScreen();
+    using Poll = SaveWatcher::Poll;
+    const std::vector<Poll>& polls = watcher.polls;
+    const auto timed = [](const Poll& poll) { return poll.reason == WaitReason::Timed; };
+    const auto first = std::find_if(polls.begin(), polls.end(), timed);
+    const auto after = std::find_if_not(first, polls.end(), timed);
+    ASSERT_NE(first, polls.end());
+    ASSERT_NE(after, polls.end());
+    EXPECT_TRUE(std::none_of(after, polls.end(), timed));
+    // One whole tick first (the timer restarts its count when it is reloaded), then
+    // 90 counted from 0; no time passes before the help screen waits for its next key.
+    EXPECT_EQ(after->clock - first->clock, 91u * 65536u);
+    EXPECT_EQ(game.lastTick, first->tick);  // the byte as noted before the first wait
+    ASSERT_GE(after - first, 91);
+    EXPECT_FALSE(first->saved);  // the file comes after the first tick
+    EXPECT_TRUE((after - 1)->saved);
+    for (auto poll = first; poll != after; ++poll) {
+        EXPECT_EQ(poll->noticePixel, 15);  // "saving" stays up through both waits
+        EXPECT_EQ(poll->divisor, 0);       // at the BIOS rate
+    }
+    EXPECT_EQ((after - 1)->tick, 89);
+    EXPECT_EQ(after->tick, 90);
+    // The notice is erased, and the game's rate is back with the timer unmasked.
+    EXPECT_EQ(after->noticePixel, 0);
+    EXPECT_EQ(after->divisor, 15360);
+    EXPECT_EQ(after->picMask & 1, 0);
+}
 
 TEST_F(HelpSaveTest, SSavesTheSettingsAndTheScreenWaitsForTheNextKey) {
     SetControls({75, 77, 57, 72, 80, 49, 28});

@@ -342,33 +342,42 @@ TEST_F(HitTablesTest, DirectoryInPlaceOfTheFileIsAccessDenied) {
 struct BadTokenCase {
     const char* text;  // the lines before and including the bad one
     int line;
+    const char* word;
+    const char* problem;
 };
 
+const char* const kNotWhole = "is not a whole number";
+
 const BadTokenCase kBadTokens[] = {
-    {"1 2\n3 4\n5 6\n7 8\n12a 3\n", 5},
-    {"1 2\n-3 x\n", 2},
-    {"a 2\n", 1},
-    {"1 2\n- 4\n", 2},
-    {"1 2\n+ 4\n", 2},
-    {"1 2\n3 1-2\n", 2},
-    {"1 2\n3 --4\n", 2},
-    {"1 2\n3.5 4\n", 2},
-    {"1 2\n3 4\n\n\n\n7b\n", 6},  // found by the line skip's blank lines
-    {"1\n\n2x 5\n", 3},           // the right bound looked for on later lines
-    {"1 2\n3 99999999999\n", 2},  // beyond the long range
+    {"1 2\n3 4\n5 6\n7 8\n12a 3\n", 5, "12a", kNotWhole},
+    {"1 2\n-3 x\n", 2, "x", kNotWhole},
+    {"a 2\n", 1, "a", kNotWhole},
+    {"1 2\n- 4\n", 2, "-", kNotWhole},
+    {"1 2\n+ 4\n", 2, "+", kNotWhole},
+    {"1 2\n3 1-2\n", 2, "1-2", kNotWhole},
+    {"1 2\n3 --4\n", 2, "--4", kNotWhole},
+    {"1 2\n3.5 4\n", 2, "3.5", kNotWhole},
+    {"1 2\n3 4\n\n\n\n7b\n", 6, "7b", kNotWhole},  // found by the line skip's blank lines
+    {"1\n\n2x 5\n", 3, "2x", kNotWhole},           // the right bound looked for on later lines
+    {"1 2\n3 $4\n", 2, "$4", kNotWhole},           // no hexadecimal in this file
+    {"1 2\n3 99999999999\n", 2, "99999999999", "does not fit in 32 bits"},
+    {"1 2\n3 99999999999x\n", 2, "99999999999x", kNotWhole},
+    {"1 2\n3 -2147483649\n", 2, "-2147483649", "does not fit in 32 bits"},
+    {"1 2\n3 123456789012345678901234567890123456789\n", 2, "12345678901234567890123456789012...",
+     "does not fit in 32 bits"},  // shown by its start
 };
 
 class HitTablesBadTokenTest : public GameTest,
                               public ::testing::WithParamInterface<BadTokenCase> {};
 
-TEST_P(HitTablesBadTokenTest, StopsWithRunTimeError106NamingFileAndLine) {
+TEST_P(HitTablesBadTokenTest, StopsWithRunTimeError106NamingFileLineAndWord) {
     const BadTokenCase c = GetParam();
     TableDirectory dir;
     dir.Write(c.text + NumberedLines(165));
     std::string errorText;
     EXPECT_EQ(LoadExpectingExit(errorText), 106);
     EXPECT_EQ(errorText, "Runtime error 106: cannot read Colision.tbl, line " +
-                             std::to_string(c.line) + ": invalid numeric format\n");
+                             std::to_string(c.line) + ": '" + c.word + "' " + c.problem + "\n");
 }
 
 // Named by the bad line, its words joined by '_': "Line5_12a_3".

@@ -54,7 +54,7 @@ TEST_P(PcKeyBytesTest, SendsTheKeyboardsBytes) {
     EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + n), c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyBytes, PcKeyBytesTest, ::testing::ValuesIn(kKeyBytesCases),
+INSTANTIATE_TEST_SUITE_P(, PcKeyBytesTest, ::testing::ValuesIn(kKeyBytesCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyBytes, KeyTableIndexIsTheCodeButForTheTwoLongerSequences) {

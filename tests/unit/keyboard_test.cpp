@@ -51,6 +51,19 @@ TEST_F(KeyboardTest, InitClearsTheTableAndDonePutsTheOldHandlerBack) {
     EXPECT_NE(GetKeyboardVector(), bios);
 }
 
+TEST_F(KeyboardTest, DoneOnlyOnceAndOnlyAfterInit) {
+    keyboard.Done();
+    const InterruptHandler bios = GetKeyboardVector();
+    auto other = [] {};
+    SetKeyboardVector(other);
+    keyboard.Done();  // not installed: the handler in place now stays
+    EXPECT_EQ(GetKeyboardVector(), other);
+    SetKeyboardVector(bios);
+    keyboard.Init();
+    keyboard.Done();
+    EXPECT_EQ(GetKeyboardVector(), bios);
+}
+
 TEST_F(KeyboardTest, KeysBeforeInitAreLost) {
     keyboard.Done();
     ResetMachine();  // the BIOS handler again

@@ -50,7 +50,7 @@ TEST_P(FitPictureTest, IsTheLargestCentredFourByThreeArea) {
     EXPECT_EQ(FitPicture(c.width, c.height), c.place);
 }
 
-INSTANTIATE_TEST_SUITE_P(Picture, FitPictureTest, ::testing::ValuesIn(kFitCases),
+INSTANTIATE_TEST_SUITE_P(, FitPictureTest, ::testing::ValuesIn(kFitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the conversion
@@ -322,7 +322,7 @@ TEST_P(PictureConversionTest, ManyFramesOfChangedTilesKeepTheDestinationEqual) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Picture, PictureConversionTest, ::testing::ValuesIn(kConversionCases),
+INSTANTIATE_TEST_SUITE_P(, PictureConversionTest, ::testing::ValuesIn(kConversionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

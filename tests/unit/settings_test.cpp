@@ -1,6 +1,6 @@
 // The settings file: how zaderdata is read (blanks, signs, hexadecimal, wrap, short
-// files, ^Z, the errors), the byte-exact save, its timing, and failed saves that
-// leave the old file as it was.
+// files, ^Z, the errors), the byte-exact save, and failed saves that leave the old
+// file as it was.
 
 #include "screens/settings.h"
 
@@ -147,21 +147,25 @@ struct ErrorCase {
 
 const std::vector<ErrorCase> kErrorCases = {
     {"75\r\n77\r\n12a\r\n", 106,
-     "Runtime error 106: zaderdata line 3: '12a' is not a whole number\n"},
-    {"1.5\r\n", 106, "Runtime error 106: zaderdata line 1: '1.5' is not a whole number\n"},
+     "Runtime error 106: cannot read zaderdata, line 3: '12a' is not a whole number\n"},
+    {"1.5\r\n", 106,
+     "Runtime error 106: cannot read zaderdata, line 1: '1.5' is not a whole number\n"},
     {"\r\n\r\n\r\n  7x fire\r\n", 106,
-     "Runtime error 106: zaderdata line 4: '7x' is not a whole number\n"},
+     "Runtime error 106: cannot read zaderdata, line 4: '7x' is not a whole number\n"},
     {"1\n2\r3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n2147483648\r\n", 106,
-     "Runtime error 106: zaderdata line 9: '2147483648' does not fit in 32 bits\n"},
+     "Runtime error 106: cannot read zaderdata, line 9: '2147483648' does not fit in 32 bits\n"},
     {"-2147483649\r\n", 106,
-     "Runtime error 106: zaderdata line 1: '-2147483649' does not fit in 32 bits\n"},
+     "Runtime error 106: cannot read zaderdata, line 1: '-2147483649' does not fit in 32 bits\n"},
     {"$80000000\r\n", 106,
-     "Runtime error 106: zaderdata line 1: '$80000000' does not fit in 32 bits\n"},
-    {"+\r\n", 106, "Runtime error 106: zaderdata line 1: '+' is not a whole number\n"},
-    {"$\r\n", 106, "Runtime error 106: zaderdata line 1: '$' is not a whole number\n"},
-    {"$1g\r\n", 106, "Runtime error 106: zaderdata line 1: '$1g' is not a whole number\n"},
-    {"--1\r\n", 106, "Runtime error 106: zaderdata line 1: '--1' is not a whole number\n"},
-    {"1$\r\n", 106, "Runtime error 106: zaderdata line 1: '1$' is not a whole number\n"},
+     "Runtime error 106: cannot read zaderdata, line 1: '$80000000' does not fit in 32 bits\n"},
+    {"+\r\n", 106, "Runtime error 106: cannot read zaderdata, line 1: '+' is not a whole number\n"},
+    {"$\r\n", 106, "Runtime error 106: cannot read zaderdata, line 1: '$' is not a whole number\n"},
+    {"$1g\r\n", 106,
+     "Runtime error 106: cannot read zaderdata, line 1: '$1g' is not a whole number\n"},
+    {"--1\r\n", 106,
+     "Runtime error 106: cannot read zaderdata, line 1: '--1' is not a whole number\n"},
+    {"1$\r\n", 106,
+     "Runtime error 106: cannot read zaderdata, line 1: '1$' is not a whole number\n"},
 };
 
 TEST_F(SettingsTest, MalformedValuesStopTheProgramWithError106) {
@@ -177,25 +181,40 @@ TEST_F(SettingsTest, MalformedValuesStopTheProgramWithError106) {
 TEST_F(SettingsTest, MissingFileStopsTheProgramWithError2) {
     std::string report;
     EXPECT_EQ(ExitCodeOf(LoadSettings, report), 2);
-    EXPECT_EQ(report, "Runtime error 2: zaderdata: file not found\n");
+    EXPECT_EQ(report, "Runtime error 2: cannot open zaderdata: file not found\n");
     EXPECT_TRUE(ScreenIsBlack());
 }
 
-TEST_F(SettingsTest, UnreadableFileStopsTheProgramWithError100) {
-    fs::create_directory("zaderdata");  // opens, but cannot be read
+TEST_F(SettingsTest, DirectoryInPlaceOfTheFileIsAccessDenied) {
+    fs::create_directory("zaderdata");
     std::string report;
-    EXPECT_EQ(ExitCodeOf(LoadSettings, report), 100);
-    EXPECT_EQ(report, "Runtime error 100: zaderdata line 1: disk read error\n");
+    EXPECT_EQ(ExitCodeOf(LoadSettings, report), 5);
+    EXPECT_EQ(report, "Runtime error 5: cannot open zaderdata: file access denied\n");
 }
 
-TEST_F(SettingsTest, SaveWritesBackTheLoadedFileByteForByte) {
+TEST_F(SettingsTest, UnreadableFileStopsTheProgramWithError100) {
+    // Reading a process's own memory at address 0 opens, and then fails.
+    fs::create_symlink("/proc/self/mem", "zaderdata");
+    std::string report;
+    EXPECT_EQ(ExitCodeOf(LoadSettings, report), 100);
+    EXPECT_EQ(report, "Runtime error 100: cannot read zaderdata: disk read error\n");
+}
+
+TEST_F(SettingsTest, SaveWritesBackTheLoadedFileByteForByteAndNothingElse) {
     WriteFile("zaderdata", kExample);
     LoadSettings();
+    SetFastClock();
+    const uint64_t start = HeadlessClock();
     SaveSettings();
     const std::string saved = ReadFile("zaderdata");
     EXPECT_EQ(saved, kExample);
     EXPECT_EQ(saved.size(), 34u);
-    EXPECT_FALSE(fs::exists("zaderdata.tmp"));
+    EXPECT_EQ(NamesInCurrentDirectory(), std::vector<std::string>{"zaderdata"});
+    // The notice and its timing are the help screen's: the save itself draws nothing,
+    // waits for nothing and leaves the timer alone.
+    EXPECT_TRUE(ScreenIsBlack());
+    EXPECT_EQ(HeadlessClock(), start);
+    EXPECT_EQ(machine.pitDivisor, 15360);
 }
 
 TEST_F(SettingsTest, SaveWritesDecimalLinesInFileOrderAndColourAsOneOrZero) {
@@ -210,106 +229,61 @@ TEST_F(SettingsTest, SaveWritesDecimalLinesInFileOrderAndColourAsOneOrZero) {
     EXPECT_EQ(ReadFile("zaderdata"), "203\r\n205\r\n0\r\n200\r\n255\r\n49\r\n156\r\n10\r\n1\r\n");
 }
 
-// Watches the save from inside its waits: the time, the tick byte, the notice on the
-// screen and whether the new file is there yet.
-class SaveWatcher : public HeadlessDriver {
-public:
-    struct Poll {
-        WaitReason reason;
-        uint64_t clock;
-        uint8_t tick;
-        uint8_t noticePixel;
-        bool saved;
-    };
-    void OnWait(WaitReason reason) override {
-        polls.push_back(Poll{reason, HeadlessClock(), ReadTickByte(), machine.pixels[380][264],
-                             fs::exists("zaderdata")});
-    }
-    std::vector<Poll> polls;
+// Whatever someone left under the fixed name of an earlier temporary file is not in
+// the save's way, and the save goes neither into it nor through it.
+struct OldTemporaryCase {
+    const char* name;
+    void (*arrange)();
 };
 
-TEST_F(SettingsTest, SaveHoldsTheNoticeForOneTickPlus90AtTheBiosRate) {
-    SaveWatcher watcher;
-    ResetHeadless(&watcher, 0);
-    SetFastClock();
-    WriteTickByte(37);
-    game.lastTick = 12;
-    const uint64_t start = HeadlessClock();
-    SaveSettings();
-    // One whole tick first (the timer restarts its count when it is reloaded), then
-    // 90 counted from 0.
-    EXPECT_EQ(HeadlessClock() - start, 91u * 65536u);
-    EXPECT_EQ(game.lastTick, 37);  // the byte as noted before the first wait
-    ASSERT_GE(watcher.polls.size(), 91u);
-    EXPECT_FALSE(watcher.polls.front().saved);  // the file comes after the first tick
-    EXPECT_TRUE(watcher.polls.back().saved);
-    for (const SaveWatcher::Poll& poll : watcher.polls) {
-        EXPECT_EQ(poll.reason, WaitReason::Timed);
-        EXPECT_EQ(poll.noticePixel, 15);  // "saving" stays up through both waits
-    }
-    EXPECT_EQ(watcher.polls.back().tick, 89);
-    EXPECT_EQ(ReadTickByte(), 90);
-    // The notice is erased, and the game's rate is back with the timer unmasked.
-    for (int x = 264; x < 264 + 6 * 14; ++x) {
-        for (int y = 380; y <= 400; ++y) {
-            ASSERT_EQ(PixelAt(x, y), 0) << x << "," << y;
-        }
-    }
-    EXPECT_EQ(machine.pitDivisor, 15360);
-    EXPECT_EQ(machine.picMask & 1, 0);
+void PrintTo(const OldTemporaryCase& c, std::ostream* out) {
+    *out << c.name;
 }
 
-// A failed save: the old file is untouched, nothing of the new one is left, the
-// machine is put back and the error number is the exit code.
-struct SaveFailure {
-    const char* what;
-    void (*arrange)();
-    bool blockerStays;  // the thing in the way is the player's, not ours to remove
-    int code;
-    const char* report;
+const OldTemporaryCase kOldTemporaryCases[] = {
+    {"Directory", [] { fs::create_directories("zaderdata.tmp/kept"); }},
+    {"File", [] { WriteFile("zaderdata.tmp", "someone's"); }},
+    {"LinkToAFile",
+     [] {
+         WriteFile("target", "someone's");
+         fs::create_symlink("target", "zaderdata.tmp");
+     }},
+    {"LinkToNothing", [] { fs::create_symlink("target", "zaderdata.tmp"); }},
+    {"LinkToAFullDevice", [] { fs::create_symlink("/dev/full", "zaderdata.tmp"); }},
 };
 
-class SettingsSaveFailure : public SettingsTest,
-                            public ::testing::WithParamInterface<SaveFailure> {};
+class SettingsOldTemporary : public SettingsTest,
+                             public ::testing::WithParamInterface<OldTemporaryCase> {};
 
-TEST_P(SettingsSaveFailure, LeavesTheOldFileAndPutsTheMachineBack) {
-    if (!GetParam().blockerStays && !fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no full device to write to";
-    }
+TEST_P(SettingsOldTemporary, IsNeitherInTheWayNorWrittenTo) {
     WriteFile("zaderdata", kExample);
     LoadSettings();
     game.shipsPerGame = 9;
-    SetFastClock();
     GetParam().arrange();
-    std::string report;
-    EXPECT_EQ(ExitCodeOf(SaveSettings, report), GetParam().code);
-    EXPECT_EQ(report, GetParam().report);
-    EXPECT_EQ(ReadFile("zaderdata"), kExample);
-    EXPECT_EQ(fs::exists(fs::symlink_status("zaderdata.tmp")), GetParam().blockerStays);
-    EXPECT_NE(GetKeyboardVector(), KeyboardInterrupt);
-    EXPECT_FALSE(machine.graphicsOpen);
-    EXPECT_EQ(machine.pitDivisor, 0);
+    const std::vector<std::string> before = NamesInCurrentDirectory();
+    const fs::file_status status = fs::symlink_status("zaderdata.tmp");
+    const std::string target = fs::exists("target") ? ReadFile("target") : "";
+    SaveSettings();
+    EXPECT_EQ(ReadFile("zaderdata"), "75\r\n77\r\n57\r\n72\r\n80\r\n49\r\n28\r\n9\r\n1\r\n");
+    EXPECT_EQ(NamesInCurrentDirectory(), before);
+    EXPECT_EQ(fs::symlink_status("zaderdata.tmp").type(), status.type());
+    if (fs::is_regular_file(fs::symlink_status("zaderdata.tmp"))) {
+        EXPECT_EQ(ReadFile("zaderdata.tmp"), "someone's");
+    }
+    EXPECT_EQ(fs::exists("target") ? ReadFile("target") : "", target);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , SettingsSaveFailure,
-    ::testing::Values(
-        SaveFailure{"a directory where the temporary file goes",
-                    [] { fs::create_directory("zaderdata.tmp"); }, true, 5,
-                    "Runtime error 5: zaderdata.tmp: file access denied; zaderdata is "
-                    "unchanged\n"},
-        SaveFailure{"a full disk", [] { fs::create_symlink("/dev/full", "zaderdata.tmp"); }, false,
-                    101,
-                    "Runtime error 101: zaderdata.tmp: disk write error; zaderdata is "
-                    "unchanged\n"}),
-    [](const auto& info) { return CaseName(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(, SettingsOldTemporary, ::testing::ValuesIn(kOldTemporaryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SettingsTest, FailedRenameRemovesTheTemporaryFile) {
+TEST_F(SettingsTest, FailedRenameLeavesNoTemporaryFile) {
     fs::create_directories("zaderdata/kept");  // a directory where the file should be
     std::string report;
     EXPECT_EQ(ExitCodeOf(SaveSettings, report), 5);
-    EXPECT_EQ(report, "Runtime error 5: zaderdata: file access denied; zaderdata is unchanged\n");
-    EXPECT_FALSE(fs::exists("zaderdata.tmp"));
+    EXPECT_EQ(report,
+              "Runtime error 5: cannot write zaderdata: file access denied; zaderdata is "
+              "unchanged\n");
+    EXPECT_EQ(NamesInCurrentDirectory(), std::vector<std::string>{"zaderdata"});
     EXPECT_TRUE(fs::is_directory("zaderdata/kept"));
 }
 

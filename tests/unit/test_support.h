@@ -185,6 +185,16 @@ inline std::string ReadFile(const std::filesystem::path& name) {
     return bytes.str();
 }
 
+// The names in the current directory, sorted.
+inline std::vector<std::string> NamesInCurrentDirectory() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // ---------------------------------------------------------------- case names
 // A case's name may hold only letters, digits and '_'.
 
