@@ -4,6 +4,7 @@
 
 #include <emscripten.h>
 
+#include "input/keyboard.h"
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/web/frame_record.h"
@@ -31,6 +32,11 @@ EMSCRIPTEN_KEEPALIVE double zader_test_clock() {
 
 EMSCRIPTEN_KEEPALIVE int zader_test_divisor() {
     return machine.pitDivisor;
+}
+
+// The key table's entry for `code`: 1 while the game sees the key held.
+EMSCRIPTEN_KEEPALIVE int zader_test_key_down(int code) {
+    return code >= 0 && code < 256 ? keyDown[code] : 0;
 }
 
 // The tone the speaker is sounding now (0: silent).
