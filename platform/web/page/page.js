@@ -37,6 +37,15 @@
     }
   }
 
+  var pointerTimer = null;
+  window.addEventListener('pointermove', function() {
+    document.body.classList.add('pointer');
+    clearTimeout(pointerTimer);
+    pointerTimer = setTimeout(function() {
+      document.body.classList.remove('pointer');
+    }, 2000);
+  });
+
   document.getElementById('fullscreen').addEventListener('click', function(e) {
     toggleFullscreen();
     e.currentTarget.blur();  // keys go to the game, not to the button
