@@ -1,7 +1,7 @@
 // zader-sim: the game on the headless backend, driven by a script of commands that
 // run while the program waits, printing JSON lines on standard output.
 //
-// Sections: script parsing | running the script | output | entry
+// Sections: script parsing | output | running the script | entry
 
 #include <cinttypes>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // keyboard turned into set-1 bytes for the keyboard handler, the speaker as a square
 // wave, and waits that sleep until the next timer tick.
 //
-// Sections: state | clock | screen | keyboard and events | waiting | speaker
+// Sections: state | clock | screen | speaker | keyboard and events | backend interface
 
 #include <SDL2/SDL.h>
 

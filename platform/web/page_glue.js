@@ -62,7 +62,7 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // ---------------------------------------------------------------- keyboard
+    // The page's key events wait in `keys` until the game's next wait takes them.
     queue: function(event) {
       if (ZaderPage.keys.length < ZaderPage.kMaxQueuedKeys) {
         ZaderPage.keys.push(event);
@@ -116,7 +116,6 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // ---------------------------------------------------------------- speaker
     // Browsers let a page sound only after the player has pressed a key or clicked.
     startAudio: function() {
       var Context = window.AudioContext || window.webkitAudioContext;

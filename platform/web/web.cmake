@@ -15,7 +15,7 @@ add_library(platform_web STATIC platform/machine.cpp ${ZADER_WEB_DIR}/web_video.
                                 ${ZADER_WEB_DIR}/web_input.cpp ${ZADER_WEB_DIR}/web_audio.cpp
                                 ${ZADER_WEB_DIR}/web_wait.cpp ${ZADER_WEB_DIR}/dom_keys.cpp
                                 ${ZADER_WEB_DIR}/pc_key_bytes.cpp)
-target_link_libraries(platform_web PUBLIC platform_api)
+target_link_libraries(platform_web PUBLIC platform_api zader_tree)
 
 # The game: zader.js and zader.wasm, written into the page's folder. The nested loops
 # of the game sleep in its waits (ASYNCIFY); a run-time error is a C++ exception.

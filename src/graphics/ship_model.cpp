@@ -4,18 +4,13 @@
 
 #include "graphics/ship_model.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "platform/vga.h"
+#include "shell/game_defs.h"
 #include "shell/game_state.h"
 
 namespace {
-
-struct ShipPoint {
-    double forward;  // pixels along the heading
-    double left;     // pixels to the pilot's left
-};
 
 // A closed outline: the first point is a move, the other eight are lines. The tail is
 // notched inwards to forward -5 on the axis.
@@ -24,28 +19,14 @@ constexpr ShipPoint kOutline[] = {
 };
 constexpr int kOutlinePoints = sizeof kOutline / sizeof kOutline[0];
 
-// Screen coordinates are rounded once, from the full real sum, halves to even: a
-// point rounded in pieces would wobble by a pixel as the ship turns.
-int16_t RoundToPixel(double value) {
-    return static_cast<int16_t>(std::nearbyint(value));
-}
-
-int16_t ScreenX(double x, double forward, double left, double sinTerm, double cosTerm) {
-    return RoundToPixel((x + cosTerm * forward) + sinTerm * left);
-}
-
-int16_t ScreenY(double y, double forward, double left, double sinTerm, double cosTerm) {
-    return RoundToPixel((y + sinTerm * forward) - cosTerm * left);
-}
-
-// The heading comes from the game's fields at every call: the help screen turns its
-// ships nose up for a moment and puts the game's heading back afterwards.
 void MoveOnShip(double x, double y, double forward, double left) {
-    ShipMoveTo(x, y, forward, left, -game.shipSin, game.shipCos);
+    const ScreenPoint p = DrawnShipPoint(x, y, {forward, left});
+    MoveTo(p.x, p.y);
 }
 
 void LineOnShip(double x, double y, double forward, double left) {
-    ShipLineTo(x, y, forward, left, -game.shipSin, game.shipCos);
+    const ScreenPoint p = DrawnShipPoint(x, y, {forward, left});
+    LineTo(p.x, p.y);
 }
 
 void DrawIntactShip(double x, double y, double flame) {
@@ -85,14 +66,27 @@ void DrawExplodingShip(double x, double y) {
 
 }  // namespace
 
+ScreenPoint ShipScreenPoint(double x, double y, ShipPoint point, double sinTerm, double cosTerm) {
+    // Rounded once, from the full real sum: a point rounded in pieces would wobble by
+    // a pixel as the ship turns.
+    return {RoundToPixel((x + cosTerm * point.forward) + sinTerm * point.left),
+            RoundToPixel((y + sinTerm * point.forward) - cosTerm * point.left)};
+}
+
+ScreenPoint DrawnShipPoint(double x, double y, ShipPoint point) {
+    // The heading comes from the game's fields at every call: the help screen turns its
+    // ships nose up for a moment and puts the game's heading back afterwards.
+    return ShipScreenPoint(x, y, point, -game.shipSin, game.shipCos);
+}
+
 void ShipMoveTo(double x, double y, double forward, double left, double sinTerm, double cosTerm) {
-    MoveTo(ScreenX(x, forward, left, sinTerm, cosTerm),
-           ScreenY(y, forward, left, sinTerm, cosTerm));
+    const ScreenPoint p = ShipScreenPoint(x, y, {forward, left}, sinTerm, cosTerm);
+    MoveTo(p.x, p.y);
 }
 
 void ShipLineTo(double x, double y, double forward, double left, double sinTerm, double cosTerm) {
-    LineTo(ScreenX(x, forward, left, sinTerm, cosTerm),
-           ScreenY(y, forward, left, sinTerm, cosTerm));
+    const ScreenPoint p = ShipScreenPoint(x, y, {forward, left}, sinTerm, cosTerm);
+    LineTo(p.x, p.y);
 }
 
 void DrawShip(double x, double y, double flame) {

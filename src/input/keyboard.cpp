@@ -1,4 +1,4 @@
-// The keyboard monitor: interrupt handler, key table, IsDown and WaitForKey.
+// The keyboard monitor and its interrupt handler, key table, IsDown and WaitForKey.
 
 #include "input/keyboard.h"
 
@@ -8,6 +8,7 @@
 #include "platform/ports.h"
 #include "platform/wait.h"
 
+KeyboardMonitor keyboard;
 uint8_t keyDown[256];
 
 namespace {

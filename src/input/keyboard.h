@@ -25,6 +25,9 @@ public:
     bool IsDown(uint8_t scanCode) const;
 };
 
+// The program's one keyboard monitor, a global beside the game state record.
+extern KeyboardMonitor keyboard;
+
 // 1 while the key is held, 0 when it is up; maintained only while the monitor is
 // installed.
 extern uint8_t keyDown[256];

@@ -10,6 +10,7 @@
 #include "platform/runtime.h"
 #include "platform/vga.h"
 #include "play/debris.h"
+#include "shell/game_defs.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -26,6 +27,13 @@ constexpr int16_t kWrapY = 1040;        // half-pixels
 
 // The pause between waves, in frames, before the next wave may start.
 constexpr int16_t kWavePause = 200;
+
+// A new wave keeps its boulders out of this rectangle around the ship's spawn point,
+// in half-pixels, bounds strict: 120 < x < 500 and 80 < y < 380 in pixels.
+constexpr int16_t kSpawnClearLeft = 240;
+constexpr int16_t kSpawnClearRight = 1000;
+constexpr int16_t kSpawnClearTop = 160;
+constexpr int16_t kSpawnClearBottom = 760;
 
 int16_t PixelOf(int16_t halfPixels) {
     return static_cast<int16_t>(halfPixels / 2);  // toward zero: -3 is pixel -1
@@ -66,8 +74,8 @@ void StartWave() {
         game.boulderY[i] = 240;
         // Keep clear of the rectangle around the ship's spawn point; the start value
         // lies inside it, so at least one pair is always drawn, x before y.
-        while (240 < game.boulderX[i] && game.boulderX[i] < 1000 && 160 < game.boulderY[i] &&
-               game.boulderY[i] < 760) {
+        while (kSpawnClearLeft < game.boulderX[i] && game.boulderX[i] < kSpawnClearRight &&
+               kSpawnClearTop < game.boulderY[i] && game.boulderY[i] < kSpawnClearBottom) {
             game.boulderX[i] = static_cast<int16_t>(Random(1280));
             game.boulderY[i] = static_cast<int16_t>(Random(960));
         }
@@ -118,8 +126,8 @@ void SplitBoulder(int16_t slot) {
     // first appear in the next frame's update.
     SetColor(0);
     DrawSlot(slot);
-    if (game.soundEffect < 4) {
-        game.soundEffect = 3;  // the boulder explosion; louder effects keep the speaker
+    if (game.soundEffect <= kSoundBoulderBroken) {  // restarts itself; louder ones play on
+        game.soundEffect = kSoundBoulderBroken;
         game.soundTimer = 30;
     }
     SpawnDebris(PixelOf(game.boulderX[slot]), PixelOf(game.boulderY[slot]));

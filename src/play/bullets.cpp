@@ -4,22 +4,18 @@
 
 #include "play/bullets.h"
 
-#include <cmath>
-
+#include "input/keyboard.h"
 #include "platform/vga.h"
 #include "play/boulders.h"
 #include "play/collisions.h"
 #include "play/hit_tables.h"
 #include "play/saucer.h"
+#include "shell/game_defs.h"
 #include "shell/game_state.h"
 
 namespace {
 
-constexpr int kLastPlayerSlot = 4;
-constexpr int kSaucerSlot = 5;
-constexpr int16_t kMaxPlayerBullets = 4;
-constexpr int16_t kBulletLife = 110;      // frames; a bullet ends when its age exceeds this
-constexpr int16_t kHitAge = 160;          // past the life, so the next update retires it
+constexpr int16_t kMaxPlayerBullets = kLastPlayerSlot;
 constexpr double kMuzzleDistance = 16.0;  // pixels ahead of the ship's reference point
 constexpr double kShotSpeed = 2.5;        // pixels per frame along the heading
 constexpr double kFieldRight = 640.0;     // pixels
@@ -27,10 +23,6 @@ constexpr double kFieldBottom = 480.0;    // pixels
 
 constexpr int kBoulderPointsDigit = 6;  // boulder points are counted in tens
 constexpr int kSaucerPointsDigit = 5;   // saucer points are counted in hundreds
-
-int16_t RoundToPixel(double value) {
-    return static_cast<int16_t>(std::nearbyint(value));
-}
 
 // The five-pixel plus sign of a bullet, in the current colour.
 void DrawBulletMark(int16_t px, int16_t py) {
@@ -56,8 +48,8 @@ void FireShot() {
     if (slot > kLastPlayerSlot) {
         return;  // cannot happen while playerBullets counts the live player slots
     }
-    if (game.soundEffect < 3) {
-        game.soundEffect = 2;
+    if (game.soundEffect < kSoundBoulderBroken) {  // the boulder sound and louder play on
+        game.soundEffect = kSoundShot;
         game.soundPitch = 10000;
         game.soundTimer = 15;
     }
@@ -114,7 +106,7 @@ void UpdateSlot(int i) {
             SplitBoulder(hit);
             // The bullet stays drawn for the rest of this frame and may still hit the
             // saucer below; its next update retires it.
-            game.bulletAge[i] = kHitAge;
+            game.bulletAge[i] = kBulletRetireAge;
         }
     }
 
@@ -123,7 +115,7 @@ void UpdateSlot(int i) {
     if (i < kSaucerSlot && SaucerHitTest(px, py)) {
         DestroySaucer();
         AddPoints(kSaucerPointsDigit, game.saucerSize);
-        game.bulletAge[i] = kHitAge;
+        game.bulletAge[i] = kBulletRetireAge;
     }
 }
 

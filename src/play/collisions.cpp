@@ -9,15 +9,10 @@
 #include "platform/vga.h"
 #include "play/hit_tables.h"
 #include "play/saucer.h"
+#include "shell/game_defs.h"
 #include "shell/game_state.h"
 
 namespace {
-
-// A point of the ship's outline in its own frame, in pixels.
-struct ShipPoint {
-    double forward;
-    double left;
-};
 
 // Right tail corner, middle of the left side, middle of the right side, left tail
 // corner, nose: the order in which they are tested.
@@ -28,17 +23,13 @@ constexpr ShipPoint kCollisionPoints[] = {
 constexpr double kShotBoxHalf = 20.0;  // pixels; a quick rejection before the real shape
 constexpr double kWreckSpeedKept = 0.2;
 
-int16_t RoundToPixel(double value) {
-    return static_cast<int16_t>(std::nearbyint(value));
-}
-
 void DestroyShip() {
     SetColor(0);
     DrawShip(game.shipX, game.shipY, game.flameLength);
     game.shipExplosion = 1;
     game.shipVX = game.shipVX * kWreckSpeedKept;
     game.shipVY = game.shipVY * kWreckSpeedKept;
-    game.soundEffect = 10;
+    game.soundEffect = kSoundExplosion;
     game.soundTimer = 0;
 }
 
@@ -52,15 +43,13 @@ void CheckShipCollision() {
     // Every point is tested even after a hit, so a ship touching the saucer takes it
     // with it whichever of its points met a boulder first.
     for (const ShipPoint& point : kCollisionPoints) {
-        const int16_t x =
-            RoundToPixel(game.shipX + point.forward * game.shipCos - point.left * game.shipSin);
-        const int16_t y =
-            RoundToPixel(game.shipY - point.forward * game.shipSin - point.left * game.shipCos);
+        // The pixel on which the drawn outline has this point.
+        const ScreenPoint p = DrawnShipPoint(game.shipX, game.shipY, point);
         // Flying into a boulder leaves the boulder as it was.
-        if (BoulderHitTest(x, y) > 0) {
+        if (BoulderHitTest(p.x, p.y) > 0) {
             game.shipHit = true;
         }
-        if (SaucerHitTest(x, y)) {
+        if (SaucerHitTest(p.x, p.y)) {
             game.shipHit = true;
             DestroySaucer();
         }
@@ -71,8 +60,8 @@ void CheckShipCollision() {
 }
 
 void CheckSaucerShot() {
-    const double dx = game.shipX - game.bulletX[5];
-    const double dy = game.shipY - game.bulletY[5];
+    const double dx = game.shipX - game.bulletX[kSaucerSlot];
+    const double dy = game.shipY - game.bulletY[kSaucerSlot];
     if (std::fabs(dx) >= kShotBoxHalf || std::fabs(dy) >= kShotBoxHalf) {
         return;
     }
@@ -84,6 +73,6 @@ void CheckSaucerShot() {
     const double v = std::fabs(game.shipSin * dx + game.shipCos * dy);
     if (v < 6.42857 - 0.35714 * u && v > -2.0 * u - 10.0) {
         DestroyShip();
-        game.bulletAge[5] = 160;  // past the bullet's life: the bullet update retires it
+        game.bulletAge[kSaucerSlot] = kBulletRetireAge;
     }
 }

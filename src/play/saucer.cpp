@@ -2,7 +2,7 @@
 // its five shots per crossing, its drift, its departure and re-arming, its collisions
 // with boulders, and its destruction.
 //
-// Contents: UpdateSaucer, AimSaucerShot, CheckSaucerBoulders, DestroySaucer.
+// Sections: crossing | shots | boulders | destruction
 
 #include "play/saucer.h"
 
@@ -13,29 +13,17 @@
 #include "platform/vga.h"
 #include "play/debris.h"
 #include "play/hit_tables.h"
+#include "shell/game_defs.h"
 #include "shell/game_state.h"
+
+// ---------------------------------------------------------------- crossing
 
 namespace {
 
-constexpr int kShotSlot = 5;        // the saucer's bullet slot
 constexpr int16_t kRemovedX = 700;  // pixels, off screen: departs at the next update
 constexpr int16_t kRowHalfHeight = 80;
 constexpr int16_t kClearLeft = 150;  // half-pixels, see the clear-row test
 constexpr int16_t kClearRight = 500;
-
-// A point of the saucer's outline, as an offset in pixels from its reference point.
-struct SaucerPoint {
-    int16_t dx;
-    int16_t dy;
-};
-
-// Tips of the hull, the two bottom corners and the two top corners of the dome.
-constexpr SaucerPoint kLargeSaucerPoints[] = {
-    {-20, -1}, {20, -1}, {-12, 10}, {12, 10}, {-5, -10}, {5, -10},
-};
-constexpr SaucerPoint kSmallSaucerPoints[] = {
-    {-10, -1}, {10, -1}, {-6, 5}, {6, 5}, {-2, -5}, {2, -5},
-};
 
 // The row is blocked by a live boulder towards either side whose y is near the saucer's.
 // The units are mixed on purpose: the boulder coordinates are taken as stored, in
@@ -59,8 +47,8 @@ bool SaucerRowIsClear() {
 // Chooses the next crossing. The random numbers are drawn in a fixed order: the wait,
 // the size, the row, the vertical step, the side.
 void RearmSaucer() {
-    if (game.soundEffect < 9) {
-        game.soundEffect = 0;  // ends the siren; an explosion sound keeps running
+    if (game.soundEffect <= kSoundSmallSiren) {
+        game.soundEffect = kSoundNone;  // ends the siren; an explosion sound keeps running
     }
     game.saucerTimer = static_cast<int16_t>(-600 - Random(500));
     game.saucerSize = 1;
@@ -85,8 +73,9 @@ void UpdateSaucer() {
     }
     if (game.saucerTimer == 0 && SaucerRowIsClear()) {
         game.saucerTimer = 1;
-        if (game.soundEffect < 7) {
-            game.soundEffect = static_cast<int16_t>(game.saucerSize + 6);
+        if (game.soundEffect < kSoundLargeSiren) {
+            // The large saucer's siren, or the small one's.
+            game.soundEffect = static_cast<int16_t>(kSoundLargeSiren - 1 + game.saucerSize);
         }
     }
     if (game.saucerTimer <= 0) {
@@ -125,39 +114,71 @@ void UpdateSaucer() {
     }
 }
 
+// ---------------------------------------------------------------- shots
+
+namespace {
+
+// The speed of the saucer's shot as its aim measures it: the sum of the absolute
+// components, in pixels per frame.
+double ShotSpeed() {
+    return std::fabs(game.bulletVX[kSaucerSlot]) + std::fabs(game.bulletVY[kSaucerSlot]);
+}
+
+}  // namespace
+
 void AimSaucerShot() {
     if (game.saucerSize == 1) {
         // Random directions, each component one of -2.0, -1.9, ..., 1.9, redrawn until
         // the shot is fast enough.
-        game.bulletVX[kShotSlot] = 0.0;
-        game.bulletVY[kShotSlot] = 0.0;
-        while (std::fabs(game.bulletVX[kShotSlot]) + std::fabs(game.bulletVY[kShotSlot]) < 2.5) {
-            game.bulletVX[kShotSlot] = Random(40) / 10.0 - 2.0;
-            game.bulletVY[kShotSlot] = Random(40) / 10.0 - 2.0;
+        game.bulletVX[kSaucerSlot] = 0.0;
+        game.bulletVY[kSaucerSlot] = 0.0;
+        while (ShotSpeed() < 2.5) {
+            game.bulletVX[kSaucerSlot] = Random(40) / 10.0 - 2.0;
+            game.bulletVY[kSaucerSlot] = Random(40) / 10.0 - 2.0;
         }
-        game.bulletAge[kShotSlot] = 0;
-        game.bulletX[kShotSlot] = game.saucerX + 4.0 * game.bulletVX[kShotSlot];
-        game.bulletY[kShotSlot] = game.saucerY + 4.0 * game.bulletVY[kShotSlot];
-        game.bulletLive[kShotSlot] = true;
+        game.bulletAge[kSaucerSlot] = 0;
+        game.bulletX[kSaucerSlot] = game.saucerX + 4.0 * game.bulletVX[kSaucerSlot];
+        game.bulletY[kSaucerSlot] = game.saucerY + 4.0 * game.bulletVY[kSaucerSlot];
+        game.bulletLive[kSaucerSlot] = true;
     } else if (game.saucerSize == 2) {
         // Aimed where the ship will be after t frames, leading it by 0.9 t frames of its
         // present velocity; the slowest flight time of 150, 140, ..., 10 frames that
         // gives a fast enough shot is taken. The aim ignores the wrap of the field.
-        double t = 160.0;  // frames
-        game.bulletVX[kShotSlot] = 0.0;
-        game.bulletVY[kShotSlot] = 0.0;
-        while (std::fabs(game.bulletVX[kShotSlot]) + std::fabs(game.bulletVY[kShotSlot]) < 3.0 &&
-               t > 10.0) {
+        constexpr double kAimStartTime = 160.0;  // frames, one step above the first tried
+        double t = kAimStartTime;
+        game.bulletVX[kSaucerSlot] = 0.0;
+        game.bulletVY[kSaucerSlot] = 0.0;
+        while (ShotSpeed() < 3.0 && t > 10.0) {
             t = t - 10.0;
-            game.bulletVX[kShotSlot] = (game.shipX + game.shipVX * t * 0.9 - game.saucerX) / t;
-            game.bulletVY[kShotSlot] = (game.shipY + game.shipVY * t * 0.9 - game.saucerY) / t;
+            game.bulletVX[kSaucerSlot] = (game.shipX + game.shipVX * t * 0.9 - game.saucerX) / t;
+            game.bulletVY[kSaucerSlot] = (game.shipY + game.shipVY * t * 0.9 - game.saucerY) / t;
         }
-        game.bulletX[kShotSlot] = game.saucerX + 2.0 * game.bulletVX[kShotSlot];
-        game.bulletY[kShotSlot] = game.saucerY + 2.0 * game.bulletVY[kShotSlot];
-        game.bulletAge[kShotSlot] = 0;
-        game.bulletLive[kShotSlot] = true;
+        game.bulletX[kSaucerSlot] = game.saucerX + 2.0 * game.bulletVX[kSaucerSlot];
+        game.bulletY[kSaucerSlot] = game.saucerY + 2.0 * game.bulletVY[kSaucerSlot];
+        game.bulletAge[kSaucerSlot] = 0;
+        game.bulletLive[kSaucerSlot] = true;
     }
 }
+
+// ---------------------------------------------------------------- boulders
+
+namespace {
+
+// A point of the saucer's outline, as an offset in pixels from its reference point.
+struct SaucerPoint {
+    int16_t dx;
+    int16_t dy;
+};
+
+// Tips of the hull, the two bottom corners and the two top corners of the dome.
+constexpr SaucerPoint kLargeSaucerPoints[] = {
+    {-20, -1}, {20, -1}, {-12, 10}, {12, 10}, {-5, -10}, {5, -10},
+};
+constexpr SaucerPoint kSmallSaucerPoints[] = {
+    {-10, -1}, {10, -1}, {-6, 5}, {6, 5}, {-2, -5}, {2, -5},
+};
+
+}  // namespace
 
 void CheckSaucerBoulders() {
     const SaucerPoint* points = nullptr;
@@ -179,6 +200,8 @@ void CheckSaucerBoulders() {
     }
 }
 
+// ---------------------------------------------------------------- destruction
+
 void DestroySaucer() {
     SetColor(0);
     DrawSaucer(game.saucerSize, game.saucerX, game.saucerY);
@@ -194,6 +217,6 @@ void DestroySaucer() {
     if (game.bouldersLeft < 0) {
         game.bouldersLeft = -50;
     }
-    game.soundEffect = 10;
+    game.soundEffect = kSoundExplosion;
     game.soundTimer = 0;
 }

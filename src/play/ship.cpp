@@ -9,8 +9,10 @@
 
 #include "graphics/outlines.h"
 #include "graphics/ship_model.h"
+#include "input/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/vga.h"
+#include "shell/game_defs.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -52,9 +54,6 @@ constexpr double kFieldBottom = 500;
 constexpr double kFieldWidth = 680;
 constexpr double kFieldHeight = 520;
 
-constexpr int16_t kSoundThrust = 1;
-constexpr int16_t kSoundExplosion = 10;
-
 bool SpawnAreaHasBoulder() {
     bool blocked = false;
     for (int i = 1; i <= game.boulderCount; ++i) {
@@ -80,7 +79,7 @@ void WaitToSpawn() {
     game.shipSin = 1;
     game.shipCos = 0;
     game.flameFlicker = 1;
-    if (game.saucerTimer > 0 || game.bulletLive[5]) {
+    if (game.saucerTimer > 0 || game.bulletLive[kSaucerSlot]) {
         game.shipAbsent = true;
     }
     if (SpawnAreaHasBoulder()) {
@@ -125,7 +124,7 @@ void Thrust() {
         if (game.flameLength < kFlameLimit) {
             game.flameLength = game.flameLength + kFlameGrowth;
         }
-        if (game.soundEffect == 0) {  // a sound already running is left alone
+        if (game.soundEffect == kSoundNone) {  // a sound already running is left alone
             game.soundEffect = kSoundThrust;
             game.soundTimer = 1;
         }

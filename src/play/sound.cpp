@@ -8,6 +8,7 @@
 #include "input/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
+#include "shell/game_defs.h"
 #include "shell/game_state.h"
 
 namespace {
@@ -22,7 +23,7 @@ void PlayThrust() {
     // the rumble sounds on every other frame.
     if (game.soundTimer == 0) {
         NoSound();
-        game.soundEffect = 0;
+        game.soundEffect = kSoundNone;
         return;
     }
     game.soundTimer = 0;
@@ -36,7 +37,7 @@ void PlayThrust() {
 void PlayShot() {
     if (game.soundTimer == 0) {
         NoSound();
-        game.soundEffect = 0;
+        game.soundEffect = kSoundNone;
         return;
     }
     game.soundTimer = game.soundTimer - 1;
@@ -47,7 +48,7 @@ void PlayShot() {
 void PlayBoulderBroken() {
     if (game.soundTimer == 0) {
         NoSound();
-        game.soundEffect = 0;
+        game.soundEffect = kSoundNone;
         return;
     }
     game.soundTimer = game.soundTimer - 1;
@@ -67,7 +68,7 @@ void PlaySiren(double factor, double top, double restart) {
 
 void PlayExplosion() {
     if (game.soundTimer >= 100) {
-        game.soundEffect = 0;
+        game.soundEffect = kSoundNone;
         NoSound();
         return;
     }
@@ -91,7 +92,7 @@ void UpdateSound() {
         }
         // Held or just pressed, S always drops the current effect, so nothing
         // requested while sound was off is played when it comes back on.
-        game.soundEffect = 0;
+        game.soundEffect = kSoundNone;
         game.soundKeyReleased = false;
     } else {
         game.soundKeyReleased = true;
@@ -100,17 +101,13 @@ void UpdateSound() {
         return;
     }
     switch (game.soundEffect) {
-        case 0: NoSound(); break;
-        case 1: PlayThrust(); break;
-        case 2: PlayShot(); break;
-        case 3: PlayBoulderBroken(); break;
-        case 7:
-            PlaySiren(1.05, 3500.0, 1500.0);  // large saucer: 5 % a frame
-            break;
-        case 8:
-            PlaySiren(1.1, 5000.0, 2500.0);  // small saucer: 10 % a frame
-            break;
-        case 10: PlayExplosion(); break;
+        case kSoundNone: NoSound(); break;
+        case kSoundThrust: PlayThrust(); break;
+        case kSoundShot: PlayShot(); break;
+        case kSoundBoulderBroken: PlayBoulderBroken(); break;
+        case kSoundLargeSiren: PlaySiren(1.05, 3500.0, 1500.0); break;  // 5 % a frame
+        case kSoundSmallSiren: PlaySiren(1.1, 5000.0, 2500.0); break;   // 10 % a frame
+        case kSoundExplosion: PlayExplosion(); break;
         default: break;  // no such effect is ever requested: the speaker keeps its state
     }
 }

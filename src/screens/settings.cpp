@@ -12,6 +12,7 @@
 #include <string>
 
 #include "graphics/font.h"
+#include "input/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/timer.h"
 #include "platform/vga.h"

@@ -8,6 +8,18 @@
 #include "platform/wait.h"
 #include "shell/game_state.h"
 
+namespace {
+
+// One frame is 15360 clocks of the timer's input: 12.873 ms, 77.68 frames a second.
+constexpr uint16_t kFrameDivisor = 0x3C00;
+static_assert(1e3 * kFrameDivisor / kTimerInputHz > 12.8725 &&
+              1e3 * kFrameDivisor / kTimerInputHz < 12.8735);
+
+// Divisor 0 counts as 65536: the BIOS's 18.2 ticks a second.
+static_assert(kTimerInputHz / 65536.0 > 18.20645 && kTimerInputHz / 65536.0 < 18.20655);
+
+}  // namespace
+
 void SetDacColor(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
     PortOut(0x3C8, index);
     PortOut(0x3C9, red);
@@ -31,10 +43,10 @@ void SetupPalette() {
 void SetFastClock() {
     PortOut(0x21, PortIn(0x21) & 0xFE);  // let the timer interrupt (IRQ 0) through
     // 0x43 is a counter-latch command for channel 1: channel 0 stays in the BIOS's
-    // mode (square wave, low byte then high byte), so the two bytes load 0x3C00.
+    // mode (square wave, low byte then high byte), so the two bytes load the divisor.
     PortOut(0x43, 0x43);
-    PortOut(0x40, 0x00);
-    PortOut(0x40, 0x3C);
+    PortOut(0x40, kFrameDivisor & 0xFF);
+    PortOut(0x40, kFrameDivisor >> 8);
 }
 
 void RestoreClock() {

@@ -1,12 +1,13 @@
-// The one global record of all game variables, and the keyboard monitor beside it.
-// Every field is zero at program start; the Parts of the game read and write the
-// fields directly.
+// The one global record of all game variables. Every field is zero at program start;
+// the routines of the game read and write the fields directly. The keyboard monitor,
+// the other global of the game, belongs to the input layer.
 #pragma once
 
 #include <cassert>
 #include <cstdint>
+#include <type_traits>
 
-#include "input/keyboard.h"
+#include "shell/game_defs.h"
 
 // A fixed array indexed First..Last, as the game's tables are (boulder slots from 1,
 // debris particles and hit-table rows from 0).
@@ -31,15 +32,14 @@ struct IndexedArray {
 using ScoreDigits = IndexedArray<uint8_t, 1, 7>;
 
 constexpr int kBoulderSlots = 100;
-constexpr int kBulletSlots = 5;  // 1..4 the player's, 5 the saucer's
-constexpr int kDebrisParticles = 64;
+constexpr int kDebrisParticles = 64;  // kBulletSlots: see game_defs.h
 
 // Integers are 16-bit and wrap like the original's: C++20 defines the narrowing
 // back to int16_t as modulo 2^16, so `x = x + y` wraps exactly.
 struct GameState {
     int16_t flameFlicker;   // 0..3, advanced by every draw of the intact ship
     int16_t shipExplosion;  // 0 intact, 1..119 frame of the explosion
-    int16_t soundEffect;    // 0 none, 1 thrust, 2 shot, 3 boulder, 7/8 sirens, 10 explosion
+    int16_t soundEffect;    // kSoundNone, kSoundThrust, ... (game_defs.h)
     int16_t soundTimer;
     double soundPitch;  // hertz, for the shot and the sirens
     bool soundKeyReleased;
@@ -111,8 +111,28 @@ struct GameState {
     int16_t hyperTimer;  // frames left in hyperspace
 };
 
-// The keyboard monitor comes first, then the record, as they were declared.
-extern KeyboardMonitor keyboard;
+// The index ranges every loop over the tables is written for.
+static_assert(decltype(GameState::boulderX)::kFirst == 1 &&
+              decltype(GameState::boulderX)::kLast == 100);
+static_assert(decltype(GameState::bulletLive)::kFirst == 1 &&
+              decltype(GameState::bulletLive)::kLast == 5);
+static_assert(decltype(GameState::debrisAge)::kFirst == 0 &&
+              decltype(GameState::debrisAge)::kLast == 63);
+static_assert(decltype(GameState::hitLeft1)::kLast == 70 &&
+              decltype(GameState::hitLeft2)::kLast == 40 &&
+              decltype(GameState::hitLeft3)::kLast == 20 &&
+              decltype(GameState::hitLeftSaucer1)::kLast == 20 &&
+              decltype(GameState::hitRightSaucer2)::kLast == 10);
+static_assert(ScoreDigits::kFirst == 1 && ScoreDigits::kLast == 7);
+
+// The counters have the original's widths, and wrap as said above.
+static_assert(std::is_same_v<decltype(GameState::saucerX), int16_t> &&
+              std::is_same_v<decltype(GameState::bouldersLeft), int16_t> &&
+              std::is_same_v<decltype(GameState::shipsPerGame), uint8_t>);
+static_assert(static_cast<int16_t>(int16_t{32767} + 1) == -32768 &&
+              static_cast<int16_t>(int16_t{-32768} - 1) == 32767 &&
+              static_cast<uint8_t>(uint8_t{255} + 1) == 0);
+
 extern GameState game;
 
 // Sets every field to zero, as at program start (tests start from here too).

@@ -1,8 +1,6 @@
 // The frame clock: the interval timer's divisor and rate, the tick byte, the frame
 // wait without catch-up, and the palette program.
 
-#include <cmath>
-
 #include "platform/ports.h"
 #include "platform/timer.h"
 #include "shell/frame_clock.h"
@@ -33,8 +31,6 @@ TEST_F(GameTest, FastClockLoadsDivisor15360AndUnmasksTheTimer) {
 TEST_F(GameTest, TickPeriodsAreThoseOfTheTimerInputClock) {
     EXPECT_EQ(TickPeriod(15360), 15360u);
     EXPECT_EQ(TickPeriod(0), 65536u);
-    EXPECT_NEAR(1e3 * 15360 / kTimerInputHz, 12.873, 0.0005);  // ms per frame
-    EXPECT_NEAR(kTimerInputHz / 65536.0, 18.2065, 0.00005);    // BIOS rate
 }
 
 TEST_F(GameTest, TicksCountAtTheLoadedRate) {

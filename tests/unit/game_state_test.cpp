@@ -1,44 +1,12 @@
-// The game state record: zero at start, index ranges, 16-bit wrap, and the
-// new-game and high-score routines of the main loop.
-
-#include <cstring>
+// The new-game and high-score routines of the main loop. What the record itself
+// promises (zero bytes at start, index ranges, 16-bit wrap) is checked where it is
+// declared, when it compiles.
 
 #include "platform/speaker.h"
 #include "shell/zader.h"
 #include "tests/unit/test_support.h"
 
 namespace {
-
-TEST_F(GameTest, RecordIsAllZeroAtStart) {
-    GameState zero;
-    std::memset(&zero, 0, sizeof zero);
-    EXPECT_EQ(std::memcmp(&game, &zero, sizeof game), 0);
-}
-
-TEST(GameStateLayout, ArraysKeepTheirIndexRanges) {
-    EXPECT_EQ(decltype(game.boulderX)::kFirst, 1);
-    EXPECT_EQ(decltype(game.boulderX)::kLast, 100);
-    EXPECT_EQ(decltype(game.bulletLive)::kLast, 5);
-    EXPECT_EQ(decltype(game.debrisAge)::kFirst, 0);
-    EXPECT_EQ(decltype(game.debrisAge)::kLast, 63);
-    EXPECT_EQ(decltype(game.hitLeft1)::kLast, 70);
-    EXPECT_EQ(decltype(game.hitLeft2)::kLast, 40);
-    EXPECT_EQ(decltype(game.hitRightSaucer2)::kLast, 10);
-    EXPECT_EQ(ScoreDigits::kFirst, 1);
-    EXPECT_EQ(ScoreDigits::kLast, 7);
-}
-
-TEST_F(GameTest, SixteenBitFieldsWrapLikeTheOriginal) {
-    game.saucerX = 32767;
-    game.saucerX = game.saucerX + 1;
-    EXPECT_EQ(game.saucerX, -32768);
-    game.bouldersLeft = -32768;
-    game.bouldersLeft = game.bouldersLeft - 1;
-    EXPECT_EQ(game.bouldersLeft, 32767);
-    game.shipsPerGame = 255;
-    game.shipsPerGame = game.shipsPerGame + 1;
-    EXPECT_EQ(game.shipsPerGame, 0);
-}
 
 TEST_F(GameTest, StartNewGameSetsItsFieldsAndKeepsTheRest) {
     game.shipsPerGame = 4;
