@@ -80,6 +80,19 @@ test('Page/TitleShowsTheSimsFramebufferAndEndsOnTheSameTickWithNoFrameSkipped', 
                     Space: true, F1: true, Tab: true, Backspace: true});
 
   await d.waitForPhase(page, 1);
+  // Repeats of a key held since before the page heard its press are not a press.
+  await page.evaluate(() => window.dispatchEvent(
+      new KeyboardEvent('keydown', {code: 'ArrowLeft', key: 'ArrowLeft', repeat: true})));
+  await d.waitForFrames(page, 3);
+  assert.equal(await page.evaluate((k) => Module._zader_test_key_down(k), kLeft), 0,
+               'a repeat of a press the game never saw');
+  await page.keyboard.down('ArrowLeft');
+  await page.waitForFunction((k) => Module._zader_test_key_down(k) === 1, {}, kLeft);
+  await page.keyboard.down('ArrowLeft');
+  await d.sleep(30);
+  assert.equal(await page.evaluate((k) => Module._zader_test_key_down(k), kLeft), 1,
+               'a repeat keeps a seen key down');
+  await page.keyboard.up('ArrowLeft');
   await d.waitForFrames(page, 160);
   const frames = await page.evaluate(() => {
     const n = Module._zader_test_frames();
@@ -161,13 +174,15 @@ test('Page/KeysTurnFireColourTheBouldersAndAreReleasedWhenThePageLosesTheKeyboar
                              kRight);
   await page.keyboard.up('ArrowRight');
 
-  // Alt+Enter is the page's: the game never sees the Enter.
+  // Alt+Enter is the page's: full screen, and the game never sees the Enter.
   await page.keyboard.down('AltLeft');
   await page.keyboard.down('Enter');
-  await d.sleep(60);
+  await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 2000});
   assert.equal(await page.evaluate((k) => Module._zader_test_key_down(k), kEnter), 0);
   await page.keyboard.up('Enter');
   await page.keyboard.up('AltLeft');
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 2000});
 });
 
 test('Page/AShotsSweepIsScheduledOnTheOscillatorAtItsTicksAndPitches', async () => {

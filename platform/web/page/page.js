@@ -46,6 +46,11 @@
     }, 2000);
   });
 
+  document.addEventListener('fullscreenchange', function() {
+    document.getElementById('fullscreen').textContent =
+        document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+  });
+
   document.getElementById('fullscreen').addEventListener('click', function(e) {
     toggleFullscreen();
     e.currentTarget.blur();  // keys go to the game, not to the button
