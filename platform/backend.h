@@ -10,9 +10,14 @@
 // Monotonic time since the program started, in timer input clocks.
 uint64_t BackendClock();
 
-// Opens the screen; false with a reason in `message` when that is impossible.
+// Opens the screen (only the screen); false with a reason in `message` when that is
+// impossible.
 bool BackendOpenScreen(std::string& message);
 void BackendCloseScreen();
+
+// Opens the sound device; without one the game plays silently. Called once, by
+// OpenSpeaker at start-up; a second call changes nothing.
+void BackendOpenSpeaker();
 
 // The body of WaitHook: take in events, show the screen, sleep until the next tick.
 void BackendWait(WaitReason reason);

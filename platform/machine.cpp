@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/key_bytes.h"
 #include "platform/keyboard_port.h"
 #include "platform/ports.h"
 #include "platform/runtime.h"
@@ -329,17 +330,18 @@ void DeliverByte(uint8_t byte) {
 }
 
 void DeliverKey(uint8_t code, bool down) {
-    auto send = DeliverByte;
-    const uint8_t release = down ? 0 : 0x80;
-    if (code >= 128) {
-        send(0xE0);
-        send(static_cast<uint8_t>((code - 128) | release));
-    } else {
-        send(static_cast<uint8_t>(code | release));
+    uint8_t bytes[6];
+    const int n = PcKeyBytes(code, down, bytes);
+    for (int i = 0; i < n; ++i) {
+        DeliverByte(bytes[i]);
     }
 }
 
 // ---------------------------------------------------------------- speaker
+
+void OpenSpeaker() {
+    BackendOpenSpeaker();
+}
 
 void Sound(uint16_t hz) {
     if (hz <= 18) {  // the timer cannot count that slowly: the request is lost

@@ -52,6 +52,8 @@ bool BackendOpenScreen(std::string&) {
 
 void BackendCloseScreen() {}
 
+void BackendOpenSpeaker() {}
+
 void BackendWait(WaitReason reason) {
     if (driver != nullptr) {
         driver->OnWait(reason);

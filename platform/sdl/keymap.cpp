@@ -1,8 +1,11 @@
 // SDL keys to PC keyboard set-1 scan codes, for a standard 104/105-key keyboard.
+// The bytes each code sends are platform/key_bytes.cpp's.
 
 #include "platform/sdl/keymap.h"
 
-int Set1CodeOf(SDL_Scancode key) {
+#include "platform/key_bytes.h"
+
+int PcKeyCodeOf(SDL_Scancode key) {
     switch (key) {
         case SDL_SCANCODE_ESCAPE: return 0x01;
         case SDL_SCANCODE_1: return 0x02;
@@ -99,7 +102,6 @@ int Set1CodeOf(SDL_Scancode key) {
         case SDL_SCANCODE_KP_ENTER: return 128 + 0x1C;
         case SDL_SCANCODE_RCTRL: return 128 + 0x1D;
         case SDL_SCANCODE_KP_DIVIDE: return 128 + 0x35;
-        case SDL_SCANCODE_PRINTSCREEN: return 128 + 0x37;
         case SDL_SCANCODE_RALT: return 128 + 0x38;
         case SDL_SCANCODE_HOME: return 128 + 0x47;
         case SDL_SCANCODE_UP: return 128 + 0x48;
@@ -114,40 +116,9 @@ int Set1CodeOf(SDL_Scancode key) {
         case SDL_SCANCODE_LGUI: return 128 + 0x5B;
         case SDL_SCANCODE_RGUI: return 128 + 0x5C;
         case SDL_SCANCODE_APPLICATION: return 128 + 0x5D;
+        // Keys that send longer sequences.
+        case SDL_SCANCODE_PAUSE: return kPauseKey;
+        case SDL_SCANCODE_PRINTSCREEN: return kPrintScreenKey;
         default: return -1;
     }
-}
-
-int KeyBytes(SDL_Scancode key, bool down, uint8_t bytes[6]) {
-    if (key == SDL_SCANCODE_PAUSE) {
-        // Pause sends its whole make-and-break sequence on the press and nothing on
-        // the release.
-        static constexpr uint8_t kPause[6] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
-        if (!down) {
-            return 0;
-        }
-        for (int i = 0; i < 6; ++i) {
-            bytes[i] = kPause[i];
-        }
-        return 6;
-    }
-    const int code = Set1CodeOf(key);
-    if (code < 0) {
-        return 0;
-    }
-    const uint8_t release = down ? 0 : 0x80;
-    int n = 0;
-    if (key == SDL_SCANCODE_PRINTSCREEN && down) {
-        bytes[n++] = 0xE0;  // the extra shift (code 170) that comes with Print Screen
-        bytes[n++] = 0x2A;
-    }
-    if (code >= 128) {
-        bytes[n++] = 0xE0;
-    }
-    bytes[n++] = static_cast<uint8_t>((code & 0x7F) | release);
-    if (key == SDL_SCANCODE_PRINTSCREEN && !down) {
-        bytes[n++] = 0xE0;
-        bytes[n++] = 0xAA;
-    }
-    return n;
 }

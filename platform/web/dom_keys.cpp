@@ -119,8 +119,8 @@ constexpr DomKey kTable[] = {
     {"OSRight", 128 + 0x5C},
     {"ContextMenu", 128 + 0x5D},
     // Longer sequences.
-    {"PrintScreen", kDomPrintScreenKey},
-    {"Pause", kDomPauseKey},
+    {"PrintScreen", kPrintScreenKey},
+    {"Pause", kPauseKey},
 };
 
 }  // namespace
@@ -132,13 +132,6 @@ int DomKeyCode(std::string_view code) {
         }
     }
     return -1;
-}
-
-int HeldEntryOf(int code) {
-    if (code == kDomPrintScreenKey) {
-        return 128 + 0x37;
-    }
-    return code >= 0 && code < 256 ? code : -1;
 }
 
 const DomKey* DomKeyTable(int& count) {

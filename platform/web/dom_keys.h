@@ -5,18 +5,12 @@
 
 #include <string_view>
 
-// Pseudo-codes of the two keys that send longer sequences than a make code.
-constexpr int kDomPauseKey = 256;
-constexpr int kDomPrintScreenKey = 257;
+#include "platform/key_bytes.h"
 
-// The key-table index (set-1 make code, +128 for E0-prefixed keys) of the key named
-// `code`, kDomPauseKey or kDomPrintScreenKey for those two, or -1 for a key a
+// The code of the key named `code` for PcKeyBytes: its key-table index (set-1 make
+// code, +128 for E0-prefixed keys), kPauseKey or kPrintScreenKey; -1 for a key a
 // standard PC keyboard does not have.
 int DomKeyCode(std::string_view code);
-
-// The key-table entry that a code of DomKeyCode holds down: the code itself, 183 for
-// Print Screen (its E0 37), and -1 for Pause, which is released as it is pressed.
-int HeldEntryOf(int code);
 
 // One name of the table and its code, for the tests.
 struct DomKey {

@@ -11,11 +11,10 @@ set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH
 set(ZADER_WEB_DIR ${PROJECT_SOURCE_DIR}/platform/web)
 set(ZADER_PAGE_DIR ${PROJECT_BINARY_DIR}/page)
 
-add_library(platform_web STATIC platform/machine.cpp ${ZADER_WEB_DIR}/web_video.cpp
-                                ${ZADER_WEB_DIR}/web_input.cpp ${ZADER_WEB_DIR}/web_audio.cpp
-                                ${ZADER_WEB_DIR}/web_wait.cpp ${ZADER_WEB_DIR}/dom_keys.cpp
-                                ${ZADER_WEB_DIR}/pc_key_bytes.cpp)
-target_link_libraries(platform_web PUBLIC platform_api zader_tree)
+add_library(platform_web STATIC ${ZADER_WEB_DIR}/web_video.cpp ${ZADER_WEB_DIR}/web_input.cpp
+                                ${ZADER_WEB_DIR}/web_audio.cpp ${ZADER_WEB_DIR}/web_wait.cpp
+                                ${ZADER_WEB_DIR}/dom_keys.cpp)
+target_link_libraries(platform_web PUBLIC platform_machine)
 
 # The game: zader.js and zader.wasm, written into the page's folder. The nested loops
 # of the game sleep in its waits (ASYNCIFY); a run-time error is a C++ exception.

@@ -9,6 +9,10 @@
 #include "platform/timer.h"
 #include "platform/web/web.h"
 
+// Nothing to open yet: the page opens its audio itself at the first key press or
+// click, the earliest a browser lets it, and the tone sounding then starts with it.
+void BackendOpenSpeaker() {}
+
 void BackendSpeaker(uint16_t hz) {
     const double seconds = static_cast<double>(WebFrameTickClock()) / kTimerInputHz;
     zader_page_tone(hz, seconds);

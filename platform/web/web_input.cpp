@@ -7,9 +7,9 @@
 
 #include <cstring>
 
+#include "platform/key_bytes.h"
 #include "platform/machine.h"
 #include "platform/web/dom_keys.h"
-#include "platform/web/pc_key_bytes.h"
 #include "platform/web/web.h"
 
 namespace {
@@ -22,7 +22,7 @@ void SendKey(int code, bool down) {
     for (int i = 0; i < n; ++i) {
         DeliverByte(bytes[i]);
     }
-    const int entry = HeldEntryOf(code);
+    const int entry = KeyTableIndexOf(code);
     if (entry >= 0) {
         heldKeys[entry] = down ? 1 : 0;
     }
@@ -61,7 +61,7 @@ void WebTakeKeys() {
         }
         const bool down = kind == 1;
         if (down && repeat != 0) {
-            const int entry = HeldEntryOf(code);
+            const int entry = KeyTableIndexOf(code);
             if (entry < 0 || heldKeys[entry] == 0) {
                 continue;  // repeats of a press the game never saw (held through the title)
             }

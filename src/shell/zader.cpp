@@ -44,6 +44,7 @@ void StartUp() {
     Randomize();
     SetFastClock();
     game.soundOn = false;
+    OpenSpeaker();
     NoSound();
 }
 

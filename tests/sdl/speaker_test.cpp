@@ -10,6 +10,8 @@
 // frame fills about a dozen buffers, enough to time every tone. Frequencies are
 // measured in samples of the recording, so the faster pace changes none of them.
 
+#include "platform/speaker.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -59,6 +61,7 @@ protected:
         ClearGameState();
         std::string message;
         ASSERT_EQ(GraphStart(message), 0) << message;
+        OpenSpeaker();
         keyboard.Init();
         SetFastClock();
     }

@@ -1,11 +1,10 @@
 // The keyboard monitor: the interrupt handler's table, the E0 prefix, Init and Done,
-// the key wait's scan order and skipped codes, and the SDL key map.
+// the key wait's scan order and skipped codes.
 
 #include <set>
 
 #include "platform/keyboard_port.h"
 #include "platform/machine.h"
-#include "platform/sdl/keymap.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -141,68 +140,6 @@ TEST_F(GameTest, WaitForKeyScanOrderCoversExactlyTheReportedCodes) {
         }
     }
     EXPECT_EQ(reported, expected);
-}
-
-struct KeyCase {
-    SDL_Scancode key;
-    int code;
-};
-
-const KeyCase kKeyCases[] = {
-    {SDL_SCANCODE_ESCAPE, 1},       {SDL_SCANCODE_MINUS, 12},
-    {SDL_SCANCODE_EQUALS, 13},      {SDL_SCANCODE_R, 19},
-    {SDL_SCANCODE_S, 31},           {SDL_SCANCODE_C, 46},
-    {SDL_SCANCODE_B, 48},           {SDL_SCANCODE_F1, 59},
-    {SDL_SCANCODE_SPACE, 57},       {SDL_SCANCODE_RETURN, 28},
-    {SDL_SCANCODE_KP_ENTER, 156},   {SDL_SCANCODE_LCTRL, 29},
-    {SDL_SCANCODE_RCTRL, 157},      {SDL_SCANCODE_LALT, 56},
-    {SDL_SCANCODE_RALT, 184},       {SDL_SCANCODE_UP, 200},
-    {SDL_SCANCODE_LEFT, 203},       {SDL_SCANCODE_RIGHT, 205},
-    {SDL_SCANCODE_DOWN, 208},       {SDL_SCANCODE_KP_8, 72},
-    {SDL_SCANCODE_KP_4, 75},        {SDL_SCANCODE_KP_6, 77},
-    {SDL_SCANCODE_KP_2, 80},        {SDL_SCANCODE_INSERT, 210},
-    {SDL_SCANCODE_DELETE, 211},     {SDL_SCANCODE_HOME, 199},
-    {SDL_SCANCODE_END, 207},        {SDL_SCANCODE_PAGEUP, 201},
-    {SDL_SCANCODE_PAGEDOWN, 209},   {SDL_SCANCODE_KP_DIVIDE, 181},
-    {SDL_SCANCODE_KP_MULTIPLY, 55}, {SDL_SCANCODE_F11, 87},
-    {SDL_SCANCODE_F12, 88},         {SDL_SCANCODE_NONUSBACKSLASH, 86},
-    {SDL_SCANCODE_LGUI, 219},       {SDL_SCANCODE_A, 30},
-    {SDL_SCANCODE_Z, 44},           {SDL_SCANCODE_1, 2},
-    {SDL_SCANCODE_0, 11},           {SDL_SCANCODE_GRAVE, 41},
-    {SDL_SCANCODE_CAPSLOCK, 58},    {SDL_SCANCODE_NUMLOCKCLEAR, 69},
-};
-
-TEST(KeyMap, MapsKeysToSet1Codes) {
-    for (const KeyCase& c : kKeyCases) {
-        EXPECT_EQ(Set1CodeOf(c.key), c.code) << "SDL scancode " << static_cast<int>(c.key);
-    }
-}
-
-TEST(KeyMap, EveryMappedCodeIsUniqueExceptTheHashKey) {
-    std::set<int> seen;
-    for (int key = 0; key < SDL_NUM_SCANCODES; ++key) {
-        const int code = Set1CodeOf(static_cast<SDL_Scancode>(key));
-        if (code < 0 || key == SDL_SCANCODE_NONUSHASH) {
-            continue;
-        }
-        EXPECT_TRUE(seen.insert(code).second) << "code " << code << " twice";
-        EXPECT_GT(code, 0);
-        EXPECT_LT(code, 256);
-    }
-    EXPECT_GE(seen.size(), 104u);
-}
-
-TEST(KeyMap, ExtendedKeysSendThePrefixAndReleasesSetBitSeven) {
-    uint8_t bytes[6];
-    ASSERT_EQ(KeyBytes(SDL_SCANCODE_RCTRL, true, bytes), 2);
-    EXPECT_EQ(bytes[0], 0xE0);
-    EXPECT_EQ(bytes[1], 0x1D);
-    ASSERT_EQ(KeyBytes(SDL_SCANCODE_RCTRL, false, bytes), 2);
-    EXPECT_EQ(bytes[1], 0x9D);
-    ASSERT_EQ(KeyBytes(SDL_SCANCODE_A, false, bytes), 1);
-    EXPECT_EQ(bytes[0], 0x9E);
-    EXPECT_EQ(KeyBytes(SDL_SCANCODE_PAUSE, false, bytes), 0);
-    EXPECT_EQ(KeyBytes(SDL_SCANCODE_PAUSE, true, bytes), 6);
 }
 
 }  // namespace

@@ -1,6 +1,13 @@
-// Set-1 byte sequences of a key press or release.
+// The set-1 byte sequences of the PC keyboard: the E0 prefix of the extended keys,
+// bit 7 of a release, and the two keys that send more.
 
-#include "platform/web/pc_key_bytes.h"
+#include "platform/key_bytes.h"
+
+namespace {
+
+constexpr int kPrintScreenIndex = 128 + 0x37;
+
+}  // namespace
 
 int PcKeyBytes(int code, bool down, uint8_t bytes[6]) {
     if (code == kPauseKey) {
@@ -15,26 +22,34 @@ int PcKeyBytes(int code, bool down, uint8_t bytes[6]) {
         }
         return 6;
     }
-    const bool printScreen = code == kPrintScreenKey;
-    if (printScreen) {
-        code = 128 + 0x37;
-    }
-    if (code < 0 || code > 255) {
+    const int index = KeyTableIndexOf(code);
+    if (index < 0) {
         return 0;
     }
     const uint8_t release = down ? 0 : 0x80;
+    const bool printScreen = code == kPrintScreenKey;
     int n = 0;
     if (printScreen && down) {
         bytes[n++] = 0xE0;  // the extra shift (code 170) that comes with Print Screen
         bytes[n++] = 0x2A;
     }
-    if (code >= 128) {
+    if (index >= 128) {
         bytes[n++] = 0xE0;
     }
-    bytes[n++] = static_cast<uint8_t>((code & 0x7F) | release);
+    bytes[n++] = static_cast<uint8_t>((index & 0x7F) | release);
     if (printScreen && !down) {
         bytes[n++] = 0xE0;
         bytes[n++] = 0xAA;
     }
     return n;
+}
+
+int KeyTableIndexOf(int code) {
+    if (code == kPrintScreenKey) {
+        return kPrintScreenIndex;
+    }
+    if (code < 0 || code > 255) {
+        return -1;
+    }
+    return code;
 }

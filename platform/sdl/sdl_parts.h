@@ -1,0 +1,91 @@
+// What the files of the SDL backend share among themselves (video.cpp, audio.cpp,
+// input.cpp, timing.cpp, measure.cpp). Private to platform/sdl/: the machine reaches
+// the backend only through platform/backend.h.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+
+// ---- video.cpp: the window and its picture
+
+// The game's window; nullptr while none is open.
+SDL_Window* SdlWindow();
+
+// Shows what changed in the framebuffer since the last present.
+void PresentScreen();
+
+// Alt+Enter: between a window and the whole desktop.
+void ToggleFullscreen();
+
+// ---- input.cpp: events to key bytes
+
+// No key is held (a new window has the keyboard).
+void ResetInput();
+
+// Takes in every event waiting: key bytes to the keyboard handler, the window's own
+// events to the window. Called only from the waits.
+void PumpEvents();
+
+// ---- audio.cpp: the speaker
+
+// Closes the sound device, if open.
+void CloseAudio();
+
+// ---- timing.cpp: the clock
+
+// A span of timer input clocks in nanoseconds.
+int64_t ClockToNanoseconds(uint64_t clock);
+
+// ---- measure.cpp: the measurement logs, off unless their variable is set
+//
+// ZADER_FRAME_LOG: the clock of every frame end, in nanoseconds, one a line.
+// ZADER_LATENCY_LOG: each key press as two real-time clocks in nanoseconds, when the
+// key table received it and when the first picture of the frame that read it was
+// shown. Both are kept in memory and written when the program ends. When off, each
+// hook below costs one test of a flag.
+
+struct MeasurementLogs {
+    bool frames;
+    bool latency;
+};
+extern MeasurementLogs measuring;
+
+// Reads the variables; called when the window opens.
+void StartMeasurementLogs();
+// Writes the logs that are on and turns them off.
+void WriteMeasurementLogs();
+
+void LogFrameEnd();
+void LogPressTakenIn();
+void LogPressesShown();
+void LogFrameStarts();
+
+// A frame ends (before its last events are taken in).
+inline void NoteFrameEnd() {
+    if (measuring.frames) {
+        LogFrameEnd();
+    }
+}
+
+// A new press (not a repeat) has reached the key table.
+inline void NotePressTakenIn() {
+    if (measuring.latency) {
+        LogPressTakenIn();
+    }
+}
+
+// The picture of the frame being drawn is on the screen, or that frame has nothing
+// to show.
+inline void NotePressesShown() {
+    if (measuring.latency) {
+        LogPressesShown();
+    }
+}
+
+// A frame starts: it is the one that reads the presses taken in so far.
+inline void NoteFrameStarts() {
+    if (measuring.latency) {
+        LogFrameStarts();
+    }
+}

@@ -1,0 +1,328 @@
+// The picture on a real display: its 4:3 place in destinations of other sizes, and
+// the conversion of changed tiles into 8, 16 and 32-bit pixels, which must leave the
+// destination equal to the framebuffer through the colour table while writing only
+// the pixels whose colour changed.
+
+#include "platform/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+// Beside PictureBox, in its namespace, where the test macros look for it.
+static std::ostream& operator<<(std::ostream& out, const PictureBox& b) {
+    return out << "{" << b.x << ", " << b.y << ", " << b.w << ", " << b.h << "}";
+}
+
+namespace {
+
+// ---- the fit
+
+struct FitCase {
+    const char* name;
+    int width, height;
+    PictureBox place;
+};
+
+void PrintTo(const FitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const FitCase kFitCases[] = {
+    {"SameSizeFillsIt", 640, 480, {0, 0, 640, 480}},
+    {"TwiceTheSizeFillsIt", 1280, 960, {0, 0, 1280, 960}},
+    {"WideGetsBarsLeftAndRight", 1000, 600, {100, 0, 800, 600}},
+    {"TallGetsBarsAboveAndBelow", 800, 800, {0, 100, 800, 600}},
+    {"FullHdDesktop", 1920, 1080, {240, 0, 1440, 1080}},
+    {"OddSizeRoundsTheHeightDown", 333, 251, {0, 1, 333, 249}},
+    {"OnePixelWideHasNoHeight", 1, 1, {0, 0, 1, 0}},
+};
+
+class FitPictureTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitPictureTest, IsTheLargestCentredFourByThreeArea) {
+    const FitCase& c = GetParam();
+    EXPECT_EQ(FitPicture(c.width, c.height), c.place);
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, FitPictureTest, ::testing::ValuesIn(kFitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the conversion
+
+// A framebuffer of our own with its changed tiles, as the drawing marks them.
+struct Frame {
+    uint8_t pixels[kScreenHeight][kScreenWidth] = {};
+    uint64_t dirty[kScreenHeight / kTileSize] = {};
+
+    void Set(int x, int y, uint8_t colour) {
+        pixels[y][x] = colour;
+        dirty[y / kTileSize] |= uint64_t{1} << (x / kTileSize);
+    }
+    void MarkAll() {
+        for (uint64_t& row : dirty) {
+            row = (uint64_t{1} << (kScreenWidth / kTileSize)) - 1;
+        }
+    }
+};
+
+// A destination of width x height with rows padded beyond the picture, filled with
+// a value that no colour table below holds, so that every write shows.
+class Destination {
+public:
+    Destination(int width, int height, int bytesPerPixel)
+        : width_(width),
+          height_(height),
+          bytes_(bytesPerPixel),
+          pitch_(width * bytesPerPixel + 12),
+          memory_(static_cast<size_t>(pitch_) * height) {
+        Fill(kUntouched);
+    }
+
+    static constexpr uint32_t kUntouched = 0xA5A5A5A5u;
+
+    PixelBuffer Buffer() { return PixelBuffer{memory_.data(), pitch_, bytes_}; }
+
+    void Fill(uint32_t value) {
+        for (int y = 0; y < height_; ++y) {
+            for (int x = 0; x < width_; ++x) {
+                Put(x, y, value);
+            }
+        }
+    }
+
+    uint32_t At(int x, int y) const {
+        uint32_t v = 0;
+        std::memcpy(&v, memory_.data() + y * pitch_ + x * bytes_, bytes_);
+        return v;
+    }
+
+    // The value a pixel holds when written with `value`, cut to the pixel's size.
+    uint32_t Cut(uint32_t value) const {
+        return bytes_ == 4 ? value : value & ((uint32_t{1} << (8 * bytes_)) - 1);
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+private:
+    void Put(int x, int y, uint32_t value) {
+        std::memcpy(memory_.data() + y * pitch_ + x * bytes_, &value, bytes_);
+    }
+
+    int width_, height_, bytes_, pitch_;
+    std::vector<uint8_t> memory_;
+};
+
+// Distinct in every pixel size; none equals Destination::kUntouched cut to size.
+constexpr uint32_t kTable[16] = {
+    0x00000000, 0x11010203, 0x22040506, 0x33070809, 0x440A0B0C, 0x550D0E0F, 0x66101112, 0x77131415,
+    0x88161718, 0x99191A1B, 0xAA1C1D1E, 0xBB1F2021, 0xCC222324, 0xDD252627, 0xEE28292A, 0xFF2B2C2D,
+};
+
+struct ConversionCase {
+    const char* name;
+    int width, height, bytesPerPixel;
+};
+
+void PrintTo(const ConversionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ConversionCase kConversionCases[] = {
+    {"OneToOneIn32Bits", 640, 480, 4},      {"OneToOneIn16Bits", 640, 480, 2},
+    {"OneToOneIn8Bits", 640, 480, 1},       {"TwiceIn32Bits", 1280, 960, 4},
+    {"WideWithBarsIn16Bits", 1000, 600, 2}, {"OddSizeIn8Bits", 333, 251, 1},
+    {"OddSizeIn32Bits", 701, 530, 4},
+};
+
+class PictureConversionTest : public ::testing::TestWithParam<ConversionCase> {
+protected:
+    void SetUp() override {
+        const ConversionCase& c = GetParam();
+        frame_ = std::make_unique<Frame>();
+        converter_ = std::make_unique<PictureConverter>();
+        destination_ = std::make_unique<Destination>(c.width, c.height, c.bytesPerPixel);
+        place_ = FitPicture(c.width, c.height);
+        ASSERT_TRUE(converter_->Place(c.width, c.height, place_));
+        std::memcpy(table_, kTable, sizeof table_);
+    }
+
+    PictureBox Convert() {
+        return converter_->Convert(frame_->pixels, frame_->dirty, table_, destination_->Buffer());
+    }
+
+    // The framebuffer pixel a destination pixel of the picture shows: nearest below.
+    int SourceX(int x) const { return (x - place_.x) * kScreenWidth / place_.w; }
+    int SourceY(int y) const { return (y - place_.y) * kScreenHeight / place_.h; }
+    bool InPicture(int x, int y) const {
+        return x >= place_.x && x < place_.x + place_.w && y >= place_.y && y < place_.y + place_.h;
+    }
+
+    // Every pixel of the picture is the table's value of its framebuffer pixel; the
+    // bars are as they were left.
+    void ExpectShowsTheFrame(const std::string& when) {
+        int wrong = 0;
+        for (int y = 0; y < destination_->Height(); ++y) {
+            for (int x = 0; x < destination_->Width(); ++x) {
+                const uint32_t expected = InPicture(x, y)
+                                              ? table_[frame_->pixels[SourceY(y)][SourceX(x)]]
+                                              : Destination::kUntouched;
+                if (destination_->At(x, y) != destination_->Cut(expected) && ++wrong <= 3) {
+                    ADD_FAILURE() << when << ": pixel (" << x << ", " << y << ") is "
+                                  << destination_->At(x, y) << ", expected "
+                                  << destination_->Cut(expected);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << when;
+    }
+
+    std::unique_ptr<Frame> frame_;
+    std::unique_ptr<PictureConverter> converter_;
+    std::unique_ptr<Destination> destination_;
+    PictureBox place_{};
+    uint32_t table_[16];
+};
+
+TEST_P(PictureConversionTest, FirstConversionWritesTheWholePictureAndNoBar) {
+    frame_->Set(0, 0, 15);
+    frame_->Set(639, 479, 9);
+    frame_->Set(320, 240, 3);
+    EXPECT_EQ(Convert(), place_);
+    ExpectShowsTheFrame("first conversion");
+    for (const uint64_t row : frame_->dirty) {
+        EXPECT_EQ(row, 0u) << "the changed tiles are taken";
+    }
+}
+
+TEST_P(PictureConversionTest, AChangedTileWritesOnlyItsChangedPixels) {
+    Convert();
+    destination_->Fill(Destination::kUntouched);  // from now on, any write shows
+    frame_->Set(3 * 16 + 5, 2 * 16 + 7, 12);      // tile (3, 2)
+    const PictureBox box = Convert();
+    // The box is the tile's, scaled.
+    const int x0 = (48 * place_.w + 639) / 640;
+    const int x1 = (64 * place_.w + 639) / 640;
+    const int y0 = (32 * place_.h + 479) / 480;
+    const int y1 = (48 * place_.h + 479) / 480;
+    EXPECT_EQ(box, (PictureBox{place_.x + x0, place_.y + y0, x1 - x0, y1 - y0}));
+    int written = 0;
+    for (int y = 0; y < destination_->Height(); ++y) {
+        for (int x = 0; x < destination_->Width(); ++x) {
+            if (destination_->At(x, y) == destination_->Cut(Destination::kUntouched)) {
+                continue;
+            }
+            ++written;
+            ASSERT_TRUE(InPicture(x, y));
+            EXPECT_EQ(SourceX(x), 53) << "x " << x;
+            EXPECT_EQ(SourceY(y), 39) << "y " << y;
+            EXPECT_EQ(destination_->At(x, y), destination_->Cut(kTable[12]));
+        }
+    }
+    // One framebuffer pixel shows as a block of this many destination pixels.
+    int columns = 0;
+    int rows = 0;
+    for (int x = place_.x; x < place_.x + place_.w; ++x) {
+        columns += SourceX(x) == 53;
+    }
+    for (int y = place_.y; y < place_.y + place_.h; ++y) {
+        rows += SourceY(y) == 39;
+    }
+    EXPECT_EQ(written, columns * rows);
+}
+
+TEST_P(PictureConversionTest, UnchangedTilesAreNotWrittenAgain) {
+    frame_->Set(100, 100, 7);
+    Convert();
+    destination_->Fill(Destination::kUntouched);
+    frame_->MarkAll();  // marked, but every pixel the same
+    Convert();
+    for (int y = 0; y < destination_->Height(); ++y) {
+        for (int x = 0; x < destination_->Width(); ++x) {
+            ASSERT_EQ(destination_->At(x, y), destination_->Cut(Destination::kUntouched))
+                << "pixel (" << x << ", " << y << ") written again";
+        }
+    }
+}
+
+TEST_P(PictureConversionTest, NewColoursRewriteEveryPixelThoughNoIndexChanged) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+        frame_->Set(x, x * 3 / 4, static_cast<uint8_t>(x % 16));
+        frame_->Set(x, 479 - x * 3 / 4, static_cast<uint8_t>(15 - x % 16));
+    }
+    Convert();
+    destination_->Fill(Destination::kUntouched);
+    table_[0] = 0x01234567;  // the background too: every pixel of the picture changes
+    table_[7] = 0x76543210;
+    frame_->MarkAll();  // as a write to the DAC marks them
+    Convert();
+    ExpectShowsTheFrame("after the new colours");
+}
+
+TEST_P(PictureConversionTest, ForgettingRewritesThePicture) {
+    frame_->Set(10, 10, 4);
+    Convert();
+    destination_->Fill(Destination::kUntouched);
+    converter_->Forget();
+    EXPECT_TRUE(converter_->Place(destination_->Width(), destination_->Height(), place_));
+    EXPECT_EQ(Convert(), place_);  // no tile marked: the whole picture all the same
+    ExpectShowsTheFrame("after forgetting");
+}
+
+// Many frames of short strokes drawn and erased, with a new colour table now and
+// then: after each, the destination shows the frame, and nothing outside the box
+// returned was touched.
+TEST_P(PictureConversionTest, ManyFramesOfChangedTilesKeepTheDestinationEqual) {
+    std::mt19937 random(20240611);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    Convert();
+    for (int f = 1; f <= 120; ++f) {
+        const int strokes = below(12);
+        for (int s = 0; s < strokes; ++s) {
+            const int x = below(kScreenWidth);
+            const int y = below(kScreenHeight);
+            const int dx = below(3) - 1;
+            const int dy = below(3) - 1;
+            const uint8_t colour = below(3) == 0 ? 0 : static_cast<uint8_t>(below(16));
+            for (int i = 0; i < 20; ++i) {
+                const int px = x + i * dx;
+                const int py = y + i * dy;
+                if (px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight) {
+                    frame_->Set(px, py, colour);
+                }
+            }
+        }
+        if (f % 29 == 0) {
+            table_[below(16)] = static_cast<uint32_t>(random());
+            frame_->MarkAll();
+        }
+        const bool check = f % 10 == 0 || f % 29 == 0;
+        Destination before = *destination_;
+        const PictureBox box = Convert();
+        if (!check) {
+            continue;
+        }
+        ExpectShowsTheFrame("frame " + std::to_string(f));
+        for (int y = 0; y < destination_->Height(); ++y) {
+            for (int x = 0; x < destination_->Width(); ++x) {
+                const bool inBox =
+                    x >= box.x && x < box.x + box.w && y >= box.y && y < box.y + box.h;
+                if (!inBox) {
+                    ASSERT_EQ(destination_->At(x, y), before.At(x, y))
+                        << "frame " << f << ": (" << x << ", " << y << ") outside " << box;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, PictureConversionTest, ::testing::ValuesIn(kConversionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
