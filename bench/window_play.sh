@@ -13,6 +13,8 @@ scale="${2:-1}"
 seconds="${3:-30}"
 
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
+    # The helper that sees the title come up is built only on request.
+    cmake --build "$build" --target zader zader_title_wait >/dev/null
     case "$scale" in
         1) screen=1024x768x24 ;;
         2) screen=1600x1200x24 ;;

@@ -102,17 +102,6 @@ std::vector<FieldInfo> BuildFields() {
     };
 }
 
-size_t ElementSize(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Int16: return sizeof(int16_t);
-        case FieldKind::UInt8: return sizeof(uint8_t);
-        case FieldKind::Bool: return sizeof(bool);
-        case FieldKind::Real: return sizeof(double);
-        case FieldKind::Score: return sizeof(ScoreDigits);
-    }
-    return 0;
-}
-
 void* ElementAddress(const FieldInfo& field, int element) {
     return static_cast<uint8_t*>(field.base) + ElementSize(field.kind) * element;
 }
@@ -125,9 +114,20 @@ std::string RealJson(double value) {
 
 }  // namespace
 
+size_t ElementSize(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Int16: return sizeof(int16_t);
+        case FieldKind::UInt8: return sizeof(uint8_t);
+        case FieldKind::Bool: return sizeof(bool);
+        case FieldKind::Real: return sizeof(double);
+        case FieldKind::Score: return sizeof(ScoreDigits);
+    }
+    return 0;
+}
+
 const std::vector<FieldInfo>& AllFields() {
-    static const std::vector<FieldInfo> fields = BuildFields();
-    return fields;
+    static const std::vector<FieldInfo> kFields = BuildFields();
+    return kFields;
 }
 
 const FieldInfo* FindField(std::string_view name) {

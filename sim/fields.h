@@ -1,6 +1,7 @@
 // The fields of the game state record by name, for zader-sim's set and dump.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ struct FieldInfo {
     int count;   // elements; 1 for a single field (a score counts as one)
     bool array;
 };
+
+// The bytes of one element of that kind.
+size_t ElementSize(FieldKind kind);
 
 // Every field of the record, in declaration order.
 const std::vector<FieldInfo>& AllFields();

@@ -250,26 +250,38 @@ std::string ExtraJson(const std::string& name) {
         return std::to_string(machine.pitDivisor);
     }
     if (name == "palette") {
+        // Appended piece by piece: a const char* + std::string temporary is an insert at
+        // the front, which GCC 12 at -O3 takes for an overlapping copy (-Wrestrict).
         text = "[";
         for (int i = 0; i < 16; ++i) {
-            text += (i > 0 ? ",[" : "[") + std::to_string(machine.dac[i][0]) + "," +
-                    std::to_string(machine.dac[i][1]) + "," + std::to_string(machine.dac[i][2]) +
-                    "]";
+            text += i > 0 ? ",[" : "[";
+            for (int c = 0; c < 3; ++c) {
+                text += std::to_string(machine.dac[i][c]);
+                text += c < 2 ? "," : "]";
+            }
         }
         return text + "]";
     }
     text = "[";  // keyDown
     for (int i = 0; i < 256; ++i) {
-        text += (i > 0 ? "," : "") + std::to_string(keyDown[i] != 0 ? 1 : 0);
+        text += i > 0 ? "," : "";
+        text += keyDown[i] != 0 ? '1' : '0';
     }
     return text + "]";
 }
 
 void Dump(const std::vector<std::string>& names) {
-    std::string text = "{" + Where() + ",\"phase\":\"" + PhaseName() + "\",\"fields\":{";
+    std::string text = "{";
+    text += Where();
+    text += ",\"phase\":\"";
+    text += PhaseName();
+    text += "\",\"fields\":{";
     bool first = true;
     auto add = [&](const std::string& name, const std::string& value) {
-        text += (first ? "\"" : ",\"") + name + "\":" + value;
+        text += first ? "\"" : ",\"";
+        text += name;
+        text += "\":";
+        text += value;
         first = false;
     };
     if (names.empty()) {

@@ -16,7 +16,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-const SteadyClock::time_point startTime = SteadyClock::now();
+const SteadyClock::time_point kStartTime = SteadyClock::now();
 bool waitedThisFrame = false;
 
 }  // namespace
@@ -28,7 +28,7 @@ int64_t ClockToNanoseconds(uint64_t clock) {
 
 uint64_t BackendClock() {
     const auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - startTime)
+        std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - kStartTime)
             .count();
     return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * kTimerInputHz / 1000000000u);
 }
@@ -43,7 +43,7 @@ void BackendWait(WaitReason) {
     // Sleep until the next tick. Key events that arrive meanwhile are taken in when
     // the frame wait returns (BackendFrameEnd), before the frame reads the keys.
     const int64_t target = ClockToNanoseconds(machine.nextTickClock);
-    const auto wake = startTime + std::chrono::nanoseconds(target);
+    const auto wake = kStartTime + std::chrono::nanoseconds(target);
     const auto wakeNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(wake.time_since_epoch()).count();
     timespec when{static_cast<time_t>(wakeNs / 1000000000), static_cast<long>(wakeNs % 1000000000)};

@@ -26,7 +26,7 @@ void RecordingHandler() {
 // One event of a case: a key down (with or without Alt, first or repeated), a key
 // up, or the window losing the keyboard.
 struct Event {
-    enum Kind { Down, Repeat, AltDown, Up, FocusLost } kind;
+    enum Kind { kDown, kRepeat, kAltDown, kUp, kFocusLost } kind;
     SDL_Scancode key;
 };
 
@@ -42,50 +42,50 @@ void PrintTo(const InputCase& c, std::ostream* out) {
 
 const InputCase kInputCases[] = {
     {"LetterPressAndRelease",
-     {{Event::Down, SDL_SCANCODE_A}, {Event::Up, SDL_SCANCODE_A}},
+     {{Event::kDown, SDL_SCANCODE_A}, {Event::kUp, SDL_SCANCODE_A}},
      {0x1E, 0x9E}},
     {"RightCtrlSendsTheExtendedPrefix",
-     {{Event::Down, SDL_SCANCODE_RCTRL}, {Event::Up, SDL_SCANCODE_RCTRL}},
+     {{Event::kDown, SDL_SCANCODE_RCTRL}, {Event::kUp, SDL_SCANCODE_RCTRL}},
      {0xE0, 0x1D, 0xE0, 0x9D}},
     {"PauseSendsItsWholeSequenceOnThePress",
-     {{Event::Down, SDL_SCANCODE_PAUSE}, {Event::Up, SDL_SCANCODE_PAUSE}},
+     {{Event::kDown, SDL_SCANCODE_PAUSE}, {Event::kUp, SDL_SCANCODE_PAUSE}},
      {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}},
     {"PrintScreenComesWithItsExtraShift",
-     {{Event::Down, SDL_SCANCODE_PRINTSCREEN}, {Event::Up, SDL_SCANCODE_PRINTSCREEN}},
+     {{Event::kDown, SDL_SCANCODE_PRINTSCREEN}, {Event::kUp, SDL_SCANCODE_PRINTSCREEN}},
      {0xE0, 0x2A, 0xE0, 0x37, 0xE0, 0xB7, 0xE0, 0xAA}},
     {"RepeatsOfAHeldKeyAreSentAgain",
-     {{Event::Down, SDL_SCANCODE_UP}, {Event::Repeat, SDL_SCANCODE_UP}},
+     {{Event::kDown, SDL_SCANCODE_UP}, {Event::kRepeat, SDL_SCANCODE_UP}},
      {0xE0, 0x48, 0xE0, 0x48}},
     {"RepeatsOfAPressNeverSeenAreDropped",
-     {{Event::Repeat, SDL_SCANCODE_SPACE}, {Event::Repeat, SDL_SCANCODE_PAUSE}},
+     {{Event::kRepeat, SDL_SCANCODE_SPACE}, {Event::kRepeat, SDL_SCANCODE_PAUSE}},
      {}},
     {"LosingTheKeyboardReleasesWhatIsHeld",
-     {{Event::Down, SDL_SCANCODE_RCTRL},
-      {Event::Down, SDL_SCANCODE_A},
-      {Event::Down, SDL_SCANCODE_PRINTSCREEN},
-      {Event::Down, SDL_SCANCODE_B},
-      {Event::Up, SDL_SCANCODE_B},
-      {Event::FocusLost, SDL_SCANCODE_UNKNOWN}},
+     {{Event::kDown, SDL_SCANCODE_RCTRL},
+      {Event::kDown, SDL_SCANCODE_A},
+      {Event::kDown, SDL_SCANCODE_PRINTSCREEN},
+      {Event::kDown, SDL_SCANCODE_B},
+      {Event::kUp, SDL_SCANCODE_B},
+      {Event::kFocusLost, SDL_SCANCODE_UNKNOWN}},
      {0xE0, 0x1D, 0x1E, 0xE0, 0x2A, 0xE0, 0x37, 0x30, 0xB0,  // the presses, B's release
       0x9E, 0xE0, 0x9D, 0xE0, 0xB7}},  // then in code order: A, right Ctrl, Print Screen
-    {"AltEnterBelongsToTheWindow", {{Event::AltDown, SDL_SCANCODE_RETURN}}, {}},
+    {"AltEnterBelongsToTheWindow", {{Event::kAltDown, SDL_SCANCODE_RETURN}}, {}},
     {"KeysAPcKeyboardLacksSendNothing",
-     {{Event::Down, SDL_SCANCODE_F13}, {Event::Up, SDL_SCANCODE_F13}},
+     {{Event::kDown, SDL_SCANCODE_F13}, {Event::kUp, SDL_SCANCODE_F13}},
      {}},
 };
 
 void Push(const Event& e) {
     SDL_Event event{};
-    if (e.kind == Event::FocusLost) {
+    if (e.kind == Event::kFocusLost) {
         event.type = SDL_WINDOWEVENT;
         event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
         event.window.windowID = SDL_GetWindowID(SdlWindow());
     } else {
-        event.type = e.kind == Event::Up ? SDL_KEYUP : SDL_KEYDOWN;
-        event.key.state = e.kind == Event::Up ? SDL_RELEASED : SDL_PRESSED;
-        event.key.repeat = e.kind == Event::Repeat ? 1 : 0;
+        event.type = e.kind == Event::kUp ? SDL_KEYUP : SDL_KEYDOWN;
+        event.key.state = e.kind == Event::kUp ? SDL_RELEASED : SDL_PRESSED;
+        event.key.repeat = e.kind == Event::kRepeat ? 1 : 0;
         event.key.keysym.scancode = e.key;
-        event.key.keysym.mod = e.kind == Event::AltDown ? KMOD_LALT : KMOD_NONE;
+        event.key.keysym.mod = e.kind == Event::kAltDown ? KMOD_LALT : KMOD_NONE;
         event.key.windowID = SDL_GetWindowID(SdlWindow());
     }
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();

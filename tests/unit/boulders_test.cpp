@@ -15,19 +15,6 @@
 
 namespace {
 
-using Screen = std::vector<uint8_t>;
-
-Screen TakeScreen() {
-    return Screen(&machine.pixels[0][0], &machine.pixels[0][0] + sizeof machine.pixels);
-}
-
-// Seeds the random generator the same way each time, so that a test can draw the
-// numbers a routine is about to draw.
-void SeedRandom(uint32_t timeOfDay) {
-    ResetHeadless(nullptr, timeOfDay);
-    Randomize();
-}
-
 class BoulderFieldTest : public GameTest {
 protected:
     void SetUp() override {
@@ -95,10 +82,9 @@ TEST_P(BoulderFieldWaveTest, SizeCountsAndSaucerCountdownFollowTheLevel) {
     EXPECT_TRUE(ScreenIsBlack()) << "a new wave is first drawn by the next update";
 }
 
-INSTANTIATE_TEST_SUITE_P(BoulderFieldTest, BoulderFieldWaveTest, ::testing::ValuesIn(kWaves),
-                         [](const auto& info) {
-                             return "Level" + std::to_string(info.param.level);
-                         });
+INSTANTIATE_TEST_SUITE_P(, BoulderFieldWaveTest, ::testing::ValuesIn(kWaves), [](const auto& info) {
+    return "Level" + std::to_string(info.param.level);
+});
 
 bool InSpawnRectangle(int x, int y) {
     return 240 < x && x < 1000 && 160 < y && y < 760;
@@ -183,22 +169,25 @@ TEST_P(BoulderFieldWrapTest, CentreWrapsAtTheFieldEdges) {
     EXPECT_EQ(c.alongY ? game.boulderX[1] : game.boulderY[1], c.alongY ? 600 : 500);
 }
 
-INSTANTIATE_TEST_SUITE_P(BoulderFieldTest, BoulderFieldWrapTest, ::testing::ValuesIn(kWraps));
+INSTANTIATE_TEST_SUITE_P(, BoulderFieldWrapTest, ::testing::ValuesIn(kWraps), [](const auto& info) {
+    const WrapCase& c = info.param;
+    return std::string(c.alongY ? "Y" : "X") + "From" + Spelt(c.start) + "By" + Spelt(c.speed);
+});
 
 TEST_F(BoulderFieldTest, DrawsAtThePixelCentreTruncatedTowardZero) {
     SetColor(15);
     DrawBoulder(3, -1, 3);
-    const Screen first = TakeScreen();
+    const Screen first = Snapshot();
     ClearDevice();
     DrawBoulder(3, -1, 4);
-    const Screen second = TakeScreen();
+    const Screen second = Snapshot();
     ClearDevice();
 
     Place(1, 3, -4, 6, 1, 1);
     UpdateBoulders();  // now at half-pixel (-3, 7)
-    EXPECT_TRUE(TakeScreen() == first);
+    EXPECT_TRUE(Snapshot() == first);
     UpdateBoulders();  // (-2, 8): the old outline is erased, the new one drawn
-    EXPECT_TRUE(TakeScreen() == second);
+    EXPECT_TRUE(Snapshot() == second);
 }
 
 struct ColourCase {
@@ -224,7 +213,11 @@ TEST_P(BoulderFieldColourTest, ColourModeColoursBySlot) {
     EXPECT_EQ(machine.colour, c.colour);
 }
 
-INSTANTIATE_TEST_SUITE_P(BoulderFieldTest, BoulderFieldColourTest, ::testing::ValuesIn(kColours));
+INSTANTIATE_TEST_SUITE_P(, BoulderFieldColourTest, ::testing::ValuesIn(kColours),
+                         [](const auto& info) {
+                             return "Slot" + std::to_string(info.param.slot) +
+                                    (info.param.colorMode ? "InColour" : "InBlackAndWhite");
+                         });
 
 TEST_F(BoulderFieldTest, EmptySlotsDriftUnseenAndSlotsBeyondTheCountStay) {
     Place(1, 0, 100, 100, 3, 4);
@@ -375,7 +368,7 @@ TEST_P(BoulderFieldPieceTest, KeptPieceDriftsRightAndDownTheNewOneOpposite) {
     EXPECT_EQ(static_cast<int>(seen.size()), c.speedLimit - 1) << "every speed turns up";
 }
 
-INSTANTIATE_TEST_SUITE_P(BoulderFieldTest, BoulderFieldPieceTest, ::testing::ValuesIn(kPieces),
+INSTANTIATE_TEST_SUITE_P(, BoulderFieldPieceTest, ::testing::ValuesIn(kPieces),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoulderFieldTest, SplitErasesAtOnceAndThrowsDebrisAtThePixelCentre) {
@@ -418,7 +411,10 @@ TEST_P(BoulderFieldSoundTest, SplitSoundGivesWayToEffectsFourAndAbove) {
     EXPECT_EQ(game.soundTimer, c.timerAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(BoulderFieldTest, BoulderFieldSoundTest, ::testing::ValuesIn(kSounds));
+INSTANTIATE_TEST_SUITE_P(, BoulderFieldSoundTest, ::testing::ValuesIn(kSounds),
+                         [](const auto& info) {
+                             return "AfterEffect" + std::to_string(info.param.effectBefore);
+                         });
 
 TEST_F(BoulderFieldTest, LastPieceRaisesTheLevelAndThePauseBegins) {
     game.level = 4;

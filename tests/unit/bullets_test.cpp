@@ -255,17 +255,17 @@ TEST_P(ScoreCarry, CarriesAndAwardsAShipPerCarryIntoTheTenThousands) {
     EXPECT_EQ(game.shipsLeft, 2 + c.extraShips);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bullets, ScoreCarry,
-                         ::testing::Values(CarryCase{"0000000", 6, 2, "0000020", 0},
-                                           CarryCase{"0000090", 6, 9, "0000180", 0},
-                                           CarryCase{"0000950", 5, 1, "0001050", 0},
-                                           CarryCase{"0009990", 6, 2, "0010010", 1},
-                                           CarryCase{"0019980", 6, 5, "0020030", 1},
-                                           CarryCase{"0099990", 6, 2, "0100010", 2},
-                                           CarryCase{"0999990", 6, 2, "1000010", 3},
-                                           CarryCase{"9999990", 6, 2, "0000010", 4},
-                                           CarryCase{"0009950", 5, 2, "0010150", 1},
-                                           CarryCase{"0009850", 5, 1, "0009950", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    , ScoreCarry,
+    ::testing::Values(
+        CarryCase{"0000000", 6, 2, "0000020", 0}, CarryCase{"0000090", 6, 9, "0000180", 0},
+        CarryCase{"0000950", 5, 1, "0001050", 0}, CarryCase{"0009990", 6, 2, "0010010", 1},
+        CarryCase{"0019980", 6, 5, "0020030", 1}, CarryCase{"0099990", 6, 2, "0100010", 2},
+        CarryCase{"0999990", 6, 2, "1000010", 3}, CarryCase{"9999990", 6, 2, "0000010", 4},
+        CarryCase{"0009950", 5, 2, "0010150", 1}, CarryCase{"0009850", 5, 1, "0009950", 0}),
+    [](const auto& info) {
+        return std::string("From") + info.param.before + "To" + info.param.after;
+    });
 
 // Hits: these need the hit tests, the split and the saucer's destruction.
 TEST_F(BulletsTest, BoulderHitScoresBySizeAndSplitsTheBoulder) {

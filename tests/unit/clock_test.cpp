@@ -8,6 +8,8 @@
 
 namespace {
 
+using ClockTest = GameTest;
+
 // Advances the virtual clock by running waits until `ticks` more ticks have passed.
 void RunTicks(int ticks) {
     for (int i = 0; i < ticks; ++i) {
@@ -18,7 +20,7 @@ void RunTicks(int ticks) {
     }
 }
 
-TEST_F(GameTest, FastClockLoadsDivisor15360AndUnmasksTheTimer) {
+TEST_F(ClockTest, FastClockLoadsDivisor15360AndUnmasksTheTimer) {
     PortOut(0x21, 0xFF);
     SetFastClock();
     EXPECT_EQ(machine.pitDivisor, 15360);
@@ -28,12 +30,12 @@ TEST_F(GameTest, FastClockLoadsDivisor15360AndUnmasksTheTimer) {
     EXPECT_EQ(machine.picMask, 0xFE);  // the mask is not put back
 }
 
-TEST_F(GameTest, TickPeriodsAreThoseOfTheTimerInputClock) {
+TEST_F(ClockTest, TickPeriodsAreThoseOfTheTimerInputClock) {
     EXPECT_EQ(TickPeriod(15360), 15360u);
     EXPECT_EQ(TickPeriod(0), 65536u);
 }
 
-TEST_F(GameTest, TicksCountAtTheLoadedRate) {
+TEST_F(ClockTest, TicksCountAtTheLoadedRate) {
     SetFastClock();
     const uint64_t start = HeadlessClock();
     RunTicks(100);
@@ -44,7 +46,7 @@ TEST_F(GameTest, TicksCountAtTheLoadedRate) {
     EXPECT_EQ(HeadlessClock() - slow, 10u * 65536u);
 }
 
-TEST_F(GameTest, TickByteWrapsAndCanBeWritten) {
+TEST_F(ClockTest, TickByteWrapsAndCanBeWritten) {
     SetFastClock();
     WriteTickByte(254);
     RunTicks(3);
@@ -52,7 +54,7 @@ TEST_F(GameTest, TickByteWrapsAndCanBeWritten) {
     EXPECT_EQ(machine.biosTicks >> 8, 1u);  // the carry went into the next byte
 }
 
-TEST_F(GameTest, MaskedTimerInterruptStopsTheBiosCount) {
+TEST_F(ClockTest, MaskedTimerInterruptStopsTheBiosCount) {
     PortOut(0x21, 0x01);
     const uint64_t before = machine.biosTicks;
     machine.nextTickClock = 0;
@@ -62,7 +64,7 @@ TEST_F(GameTest, MaskedTimerInterruptStopsTheBiosCount) {
     EXPECT_EQ(machine.biosTicks, before);
 }
 
-TEST_F(GameTest, WaitForTickHasNoCatchUp) {
+TEST_F(ClockTest, WaitForTickHasNoCatchUp) {
     SetFastClock();
     game.lastTick = ReadTickByte();
     WaitForTick();
@@ -79,7 +81,7 @@ TEST_F(GameTest, WaitForTickHasNoCatchUp) {
     EXPECT_GT(t2, t1);
 }
 
-TEST_F(GameTest, FirstFrameWaitComparesWithLastTickZero) {
+TEST_F(ClockTest, FirstFrameWaitComparesWithLastTickZero) {
     WriteTickByte(80);  // where the title leaves it
     game.lastTick = 0;
     const uint64_t before = HeadlessClock();
@@ -88,7 +90,7 @@ TEST_F(GameTest, FirstFrameWaitComparesWithLastTickZero) {
     EXPECT_EQ(game.lastTick, 80);
 }
 
-TEST_F(GameTest, PaletteIsWrittenInTableOrder) {
+TEST_F(ClockTest, PaletteIsWrittenInTableOrder) {
     SetupPalette();
     const uint8_t expected[16][3] = {
         {0, 0, 0},    {10, 10, 63}, {63, 0, 63},  {0, 63, 10},  {63, 63, 0},  {0, 63, 50},

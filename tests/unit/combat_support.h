@@ -29,12 +29,6 @@ protected:
         }
     }
 
-    // The random generator restarts from this time of day.
-    static void SeedRandom(uint32_t timeOfDay) {
-        ResetHeadless(nullptr, timeOfDay);
-        Randomize();
-    }
-
     // Seeds the generator with the first time of day whose sequence starts as `wanted`
     // says (it draws from Random itself); the generator is left freshly seeded there.
     static uint32_t SeedWhere(const std::function<bool()>& wanted) {

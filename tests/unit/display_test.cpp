@@ -102,7 +102,7 @@ TEST_P(DisplayNumberTest, ShowsDigitsFromTheFirstNonZeroOneOn) {
     EXPECT_EQ(ShownHighScore(), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Display, DisplayNumberTest, ::testing::ValuesIn(kNumberCases),
+INSTANTIATE_TEST_SUITE_P(, DisplayNumberTest, ::testing::ValuesIn(kNumberCases),
                          [](const auto& info) { return std::string(info.param.digits); });
 
 TEST_F(DisplayTest, ScoreAndHighScoreAreSuppressedIndependently) {
@@ -190,7 +190,7 @@ TEST_P(DisplayShipsTest, ShowsOneIconPerReserveShipUpToSeven) {
 
 const ShipsCase kShipsCases[] = {{-1, 0}, {0, 0}, {1, 1}, {3, 3}, {7, 7}, {9, 7}, {300, 7}};
 
-INSTANTIATE_TEST_SUITE_P(Display, DisplayShipsTest, ::testing::ValuesIn(kShipsCases),
+INSTANTIATE_TEST_SUITE_P(, DisplayShipsTest, ::testing::ValuesIn(kShipsCases),
                          [](const auto& info) {
                              const int n = info.param.shipsLeft;
                              return n < 0 ? "minus" + std::to_string(-n) : std::to_string(n);

@@ -78,7 +78,7 @@ TEST_P(GlyphTest, DrawsExactlyItsPolylinesAndEndsAtTheLastPoint) {
     EXPECT_EQ(machine.cursorY, y + lines.back().back().second);
 }
 
-INSTANTIATE_TEST_SUITE_P(Font, GlyphTest, ::testing::ValuesIn(kGlyphCases),
+INSTANTIATE_TEST_SUITE_P(, GlyphTest, ::testing::ValuesIn(kGlyphCases),
                          [](const auto& info) { return std::string(1, info.param.letter); });
 
 class FontTest : public GameTest {};
@@ -211,7 +211,7 @@ TEST_P(DigitTest, LightsExactlyItsLinesOverAnyEarlierFigure) {
     EXPECT_EQ(machine.colour, 15);
 }
 
-INSTANTIATE_TEST_SUITE_P(Font, DigitTest, ::testing::ValuesIn(kDigitCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(, DigitTest, ::testing::ValuesIn(kDigitCases), [](const auto& info) {
     const int d = info.param.d;
     return d < 0 ? "minus" + std::to_string(-d) : std::to_string(d);
 });

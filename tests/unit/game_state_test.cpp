@@ -8,7 +8,9 @@
 
 namespace {
 
-TEST_F(GameTest, StartNewGameSetsItsFieldsAndKeepsTheRest) {
+using GameStateTest = GameTest;
+
+TEST_F(GameStateTest, StartNewGameSetsItsFieldsAndKeepsTheRest) {
     game.shipsPerGame = 4;
     game.shipAngle = 2.5;
     game.shipX = 123.0;
@@ -73,7 +75,7 @@ void SetDigits(ScoreDigits& digits, const char* text) {
     }
 }
 
-TEST_F(GameTest, UpdateHighScoreComparesTheSevenDigitNumbers) {
+TEST_F(GameStateTest, UpdateHighScoreComparesTheSevenDigitNumbers) {
     for (const HighScoreCase& c : kHighScoreCases) {
         SetDigits(game.score, c.score);
         SetDigits(game.highScore, c.high);

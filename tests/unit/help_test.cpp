@@ -301,20 +301,11 @@ protected:
 };
 
 TEST_F(HelpSaveTest, SSavesTheSettingsAndTheScreenWaitsForTheNextKey) {
-    game.keyRotateLeft = 75;
-    game.keyRotateRight = 77;
-    game.keyFire = 57;
-    game.keyThrust = 72;
-    game.keyHyperspace = 80;
-    game.keyNextShip = 49;
-    game.keyNewGame = 28;
+    SetControls({75, 77, 57, 72, 80, 49, 28});
     game.shipsPerGame = 3;
     game.colorMode = true;
     Play({kKeyEquals, kKeyS, kKeyMinus});
-    std::ifstream in("zaderdata", std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(bytes.str(), "75\r\n77\r\n57\r\n72\r\n80\r\n49\r\n28\r\n4\r\n1\r\n");
+    EXPECT_EQ(ReadFile("zaderdata"), "75\r\n77\r\n57\r\n72\r\n80\r\n49\r\n28\r\n4\r\n1\r\n");
     EXPECT_EQ(game.shipsPerGame, 3);  // the minus after the save was taken
     ASSERT_EQ(Snapshots().size(), 4u);
     for (int x = 264; x < 264 + 6 * 14; ++x) {

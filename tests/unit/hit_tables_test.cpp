@@ -89,13 +89,6 @@ bool HitAt(const ShapeCase& s, int dx, int dy) {
     return s.saucer ? SaucerHitTest(x, y) : BoulderHitTest(x, y) == 1;
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 const fs::path kShippedTable = fs::path(ZADER_SOURCE_DIR) / "data" / "Colision.tbl";
 
 // A fresh current directory for one test, put back afterwards: the game reads its
@@ -103,7 +96,7 @@ const fs::path kShippedTable = fs::path(ZADER_SOURCE_DIR) / "data" / "Colision.t
 class TableDirectory {
 public:
     void Write(const std::string& text) const {
-        std::ofstream(dir_.path() / "Colision.tbl", std::ios::binary) << text;
+        std::ofstream(dir_.Path() / "Colision.tbl", std::ios::binary) << text;
     }
 
 private:
@@ -140,7 +133,7 @@ class HitTablesTest : public GameTest {};
 TEST_F(HitTablesTest, ShippedTableIsTheOneTheOutlinesMake) {
     const std::string made = MakeHitTables();
     ASSERT_TRUE(fs::exists(kShippedTable));
-    EXPECT_EQ(ReadText(kShippedTable), made)
+    EXPECT_EQ(ReadFile(kShippedTable), made)
         << "data/Colision.tbl is stale: rebuild it with the hit_tables target";
     std::istringstream lines(made);
     int count = 0;
@@ -163,7 +156,7 @@ TEST_P(HitTablesShapeTest, ShippedTableHoldsEveryDrawnPixelAndNoMore) {
     const ShapeCase s = GetParam();
     {
         TableDirectory dir;
-        dir.Write(ReadText(kShippedTable));
+        dir.Write(ReadFile(kShippedTable));
         LoadHitTables();
     }
     PlaceShape(s);
@@ -242,7 +235,7 @@ TEST_P(HitTablesShapeTest, ZeroTablesLeaveAVerticalLineThroughTheCentre) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(HitTablesTest, HitTablesShapeTest, ::testing::ValuesIn(kShapes),
+INSTANTIATE_TEST_SUITE_P(, HitTablesShapeTest, ::testing::ValuesIn(kShapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HitTablesTest, LowestSlotHoldingThePointWins) {
@@ -378,7 +371,18 @@ TEST_P(HitTablesBadTokenTest, StopsWithRunTimeError106NamingFileAndLine) {
                              std::to_string(c.line) + ": invalid numeric format\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(HitTablesTest, HitTablesBadTokenTest, ::testing::ValuesIn(kBadTokens));
+// Named by the bad line, its words joined by '_': "Line5_12a_3".
+INSTANTIATE_TEST_SUITE_P(, HitTablesBadTokenTest, ::testing::ValuesIn(kBadTokens),
+                         [](const auto& info) {
+                             std::string text = info.param.text;
+                             text.pop_back();
+                             std::istringstream words(text.substr(text.rfind('\n') + 1));
+                             std::string name = "Line" + std::to_string(info.param.line);
+                             for (std::string word; words >> word;) {
+                                 name += "_" + Spelt(word);
+                             }
+                             return name;
+                         });
 
 TEST_F(HitTablesTest, ShortFileLeavesTheMissingRowsZero) {
     FillTables(99, 99);

@@ -9,7 +9,9 @@
 
 namespace {
 
-TEST_F(GameTest, HandlerSetsAndClearsEntriesWithTheExtendedPrefix) {
+using KeyboardTest = GameTest;
+
+TEST_F(KeyboardTest, HandlerSetsAndClearsEntriesWithTheExtendedPrefix) {
     Press(29);   // left Ctrl
     Press(157);  // right Ctrl: 0xE0 0x1D
     EXPECT_TRUE(keyboard.IsDown(29));
@@ -21,7 +23,7 @@ TEST_F(GameTest, HandlerSetsAndClearsEntriesWithTheExtendedPrefix) {
     EXPECT_FALSE(keyboard.IsDown(157));
 }
 
-TEST_F(GameTest, PrefixAppliesToOneByteOnly) {
+TEST_F(KeyboardTest, PrefixAppliesToOneByteOnly) {
     DeliverByte(0xE0);
     DeliverByte(0x48);  // cursor up: 200
     DeliverByte(0x48);  // keypad 8: 72
@@ -29,7 +31,7 @@ TEST_F(GameTest, PrefixAppliesToOneByteOnly) {
     EXPECT_EQ(keyDown[72], 1);
 }
 
-TEST_F(GameTest, PauseSequenceLeavesNoKeyDown) {
+TEST_F(KeyboardTest, PauseSequenceLeavesNoKeyDown) {
     for (uint8_t b : {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}) {
         DeliverByte(b);
     }
@@ -38,7 +40,7 @@ TEST_F(GameTest, PauseSequenceLeavesNoKeyDown) {
     }
 }
 
-TEST_F(GameTest, InitClearsTheTableAndDonePutsTheOldHandlerBack) {
+TEST_F(KeyboardTest, InitClearsTheTableAndDonePutsTheOldHandlerBack) {
     Press(30);
     keyboard.Done();
     Release(30);  // goes to the BIOS: the table keeps its 1
@@ -49,7 +51,7 @@ TEST_F(GameTest, InitClearsTheTableAndDonePutsTheOldHandlerBack) {
     EXPECT_NE(GetKeyboardVector(), bios);
 }
 
-TEST_F(GameTest, KeysBeforeInitAreLost) {
+TEST_F(KeyboardTest, KeysBeforeInitAreLost) {
     keyboard.Done();
     ResetMachine();  // the BIOS handler again
     Press(57);
@@ -75,31 +77,31 @@ public:
         }
         ++polls_;
     }
-    int polls() const { return polls_; }
+    int Polls() const { return polls_; }
 
 private:
     std::vector<Event> events_;
     int polls_ = 0;
 };
 
-TEST_F(GameTest, WaitForKeyReturnsTheFirstCodeOfTheScanAfterRelease) {
+TEST_F(KeyboardTest, WaitForKeyReturnsTheFirstCodeOfTheScanAfterRelease) {
     // 200 (cursor up) and 30 (A) are down together: 30 comes first in the scan.
     KeyScript script({{0, 200, true}, {0, 30, true}, {3, 30, false}});
     ResetHeadless(&script, 0);
     EXPECT_EQ(WaitForKey(), 30);
-    EXPECT_GE(script.polls(), 4);
+    EXPECT_GE(script.Polls(), 4);
     EXPECT_TRUE(keyboard.IsDown(200));
 }
 
-TEST_F(GameTest, WaitForKeyReturnsAHeldKeyAsSoonAsItIsReleased) {
+TEST_F(KeyboardTest, WaitForKeyReturnsAHeldKeyAsSoonAsItIsReleased) {
     Press(57);
     KeyScript script({{2, 57, false}});
     ResetHeadless(&script, 0);
     EXPECT_EQ(WaitForKey(), 57);
-    EXPECT_EQ(script.polls(), 3);
+    EXPECT_EQ(script.Polls(), 3);
 }
 
-TEST_F(GameTest, WaitForKeyNeverReportsTheSkippedRanges) {
+TEST_F(KeyboardTest, WaitForKeyNeverReportsTheSkippedRanges) {
     // Every skipped code is held; then 239, the last scanned code, is pressed.
     std::vector<KeyScript::Event> events;
     for (int code = 128; code < 256; ++code) {
@@ -114,7 +116,7 @@ TEST_F(GameTest, WaitForKeyNeverReportsTheSkippedRanges) {
     EXPECT_EQ(WaitForKey(), 239);
 }
 
-TEST_F(GameTest, WaitForKeyScanOrderCoversExactlyTheReportedCodes) {
+TEST_F(KeyboardTest, WaitForKeyScanOrderCoversExactlyTheReportedCodes) {
     // The releases of 96 and 224 are the byte 0xE0, which the handler takes for the
     // prefix: no real key sends them.
     auto realKey = [](int code) { return code != 96 && code != 224; };

@@ -39,12 +39,6 @@ void PrintTo(const OutlineCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-using Screen = std::vector<uint8_t>;
-
-Screen TakeScreen() {
-    return Screen(&machine.pixels[0][0], &machine.pixels[0][0] + sizeof machine.pixels);
-}
-
 void DrawCase(const OutlineCase& c, int16_t x, int16_t y) {
     if (c.saucer) {
         DrawSaucer(c.size, x, y);
@@ -70,12 +64,12 @@ TEST_P(OutlinesStrokeTest, DrawsExactlyItsStrokesAndEndsAtTheLastPoint) {
                 LineTo(x + stroke[i].first, y + stroke[i].second);
             }
         }
-        const Screen expected = TakeScreen();
+        const Screen expected = Snapshot();
         ClearDevice();
 
         SetColor(6);
         DrawCase(c, x, y);
-        EXPECT_TRUE(TakeScreen() == expected) << "centre " << x << "," << y;
+        EXPECT_TRUE(Snapshot() == expected) << "centre " << x << "," << y;
         EXPECT_EQ(machine.colour, 6);
         EXPECT_EQ(machine.cursorX, x + strokes.back().back().first);
         EXPECT_EQ(machine.cursorY, y + strokes.back().back().second);
@@ -94,7 +88,7 @@ TEST_P(OutlinesStrokeTest, ClosedHullsEndWhereTheyStartAndColourZeroErases) {
     EXPECT_TRUE(ScreenIsBlack());
 }
 
-INSTANTIATE_TEST_SUITE_P(OutlinesTest, OutlinesStrokeTest, ::testing::ValuesIn(kOutlineCases),
+INSTANTIATE_TEST_SUITE_P(, OutlinesStrokeTest, ::testing::ValuesIn(kOutlineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class OutlinesTest : public GameTest {};
@@ -123,7 +117,7 @@ TEST_F(OutlinesTest, ShipIconIsFourLinesOnTheTopRowWhateverY) {
     Line(47, 0, 52, 15);
     Line(52, 15, 47, 12);
     Line(47, 12, 42, 15);
-    const Screen expected = TakeScreen();
+    const Screen expected = Snapshot();
     ClearDevice();
 
     for (int16_t y : {0, 300, -50}) {
@@ -131,7 +125,7 @@ TEST_F(OutlinesTest, ShipIconIsFourLinesOnTheTopRowWhateverY) {
         SetColor(4);
         MoveTo(5, 6);
         DrawShipIcon(42, y);
-        Screen drawn = TakeScreen();
+        Screen drawn = Snapshot();
         for (uint8_t& pixel : drawn) {
             pixel = pixel != 0 ? 15 : 0;
         }

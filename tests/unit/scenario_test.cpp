@@ -4,15 +4,16 @@
 // ZADER_UPDATE_SCENARIOS=1 to write the .expected files from the current output.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/unit/sim_support.h"
+#include "tests/unit/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -30,13 +31,6 @@ std::vector<std::string> ScenarioNames() {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::string SeedOf(const std::string& script) {
@@ -72,31 +66,20 @@ TEST_P(Scenario, MatchesExpectedOutput) {
                           ("zader-scenario-" + GetParam() + "-" + std::to_string(getpid()));
     fs::remove_all(work);
     fs::create_directories(work);
-    for (const auto& entry : fs::directory_iterator(source / "data")) {
-        fs::copy_file(entry.path(), work / entry.path().filename());
-    }
-    const std::string command = "cd '" + work.string() + "' && '" ZADER_SIM_PATH "' --seed " +
-                                SeedOf(ReadFile(script)) + " '" + script.string() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[65536];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
+    CopyGameFiles(work);
+    const SimRun run = RunSim(work, script, SeedOf(ReadFile(script)));
     fs::remove_all(work);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), StatusOfEndLine(output)) << "exit status and end line differ";
+    ASSERT_NE(run.status, -1) << "zader-sim did not exit";
+    EXPECT_EQ(run.status, StatusOfEndLine(run.out)) << "exit status and end line differ";
     if (std::getenv("ZADER_UPDATE_SCENARIOS") != nullptr) {
-        std::ofstream(expected, std::ios::binary) << output;
+        std::ofstream(expected, std::ios::binary) << run.out;
         return;
     }
     ASSERT_TRUE(fs::exists(expected)) << expected << " is missing";
-    EXPECT_EQ(output, ReadFile(expected));
+    EXPECT_EQ(run.out, ReadFile(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, Scenario, ::testing::ValuesIn(ScenarioNames()),
+INSTANTIATE_TEST_SUITE_P(, Scenario, ::testing::ValuesIn(ScenarioNames()),
                          [](const auto& info) { return info.param; });
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Scenario);

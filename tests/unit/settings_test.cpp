@@ -199,13 +199,7 @@ TEST_F(SettingsTest, SaveWritesBackTheLoadedFileByteForByte) {
 }
 
 TEST_F(SettingsTest, SaveWritesDecimalLinesInFileOrderAndColourAsOneOrZero) {
-    game.keyRotateLeft = 203;
-    game.keyRotateRight = 205;
-    game.keyFire = 0;
-    game.keyThrust = 200;
-    game.keyHyperspace = 255;
-    game.keyNextShip = 49;
-    game.keyNewGame = 156;
+    SetControls({203, 205, 0, 200, 255, 49, 156});
     game.shipsPerGame = 10;
     game.colorMode = false;
     WriteFile("zaderdata", "a longer file than the new one, which must not survive in it\r\n");
@@ -298,7 +292,7 @@ TEST_P(SettingsSaveFailure, LeavesTheOldFileAndPutsTheMachineBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Settings, SettingsSaveFailure,
+    , SettingsSaveFailure,
     ::testing::Values(
         SaveFailure{"a directory where the temporary file goes",
                     [] { fs::create_directory("zaderdata.tmp"); }, true, 5,
@@ -307,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFailure{"a full disk", [] { fs::create_symlink("/dev/full", "zaderdata.tmp"); }, false,
                     101,
                     "Runtime error 101: zaderdata.tmp: disk write error; zaderdata is "
-                    "unchanged\n"}));
+                    "unchanged\n"}),
+    [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(SettingsTest, FailedRenameRemovesTheTemporaryFile) {
     fs::create_directories("zaderdata/kept");  // a directory where the file should be

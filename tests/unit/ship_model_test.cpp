@@ -17,12 +17,6 @@ struct Pixel {
     int x, y;
 };
 using Stroke = std::vector<Pixel>;  // a move to the first point, lines to the others
-using Screen = std::vector<uint8_t>;
-
-Screen Snapshot() {
-    const uint8_t* first = &machine.pixels[0][0];
-    return Screen(first, first + kScreenWidth * kScreenHeight);
-}
 
 // The picture that strokes between the given screen points make, drawn with the
 // surface's own lines; the screen is left black.
@@ -103,7 +97,8 @@ TEST_P(ShipModelPointTest, LineToDrawsFromTheCurrentPositionToThePoint) {
     EXPECT_TRUE(drawn == expected) << c.what << ": " << Difference(drawn, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShipModelPointTest, ::testing::ValuesIn(kPointCases));
+INSTANTIATE_TEST_SUITE_P(, ShipModelPointTest, ::testing::ValuesIn(kPointCases),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 // ------------------------------------------------------------ intact ship
 
@@ -164,7 +159,8 @@ TEST_P(ShipModelIntactTest, DrawsTheOutlineAndFlameAtTheirScreenPoints) {
     EXPECT_TRUE(drawn == expected) << c.what << ": " << Difference(drawn, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShipModelIntactTest, ::testing::ValuesIn(kIntactCases));
+INSTANTIATE_TEST_SUITE_P(, ShipModelIntactTest, ::testing::ValuesIn(kIntactCases),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 const Stroke kNoseUpOutline = {{310, 250}, {320, 222}, {330, 250}, {328, 248}, {324, 246},
                                {320, 245}, {316, 246}, {312, 248}, {310, 250}};
@@ -206,7 +202,11 @@ TEST_P(ShipModelFlickerTest, ShowsTheFlameOnlyWithLengthAndCounterAndAlwaysAdvan
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShipModelFlickerTest, ::testing::ValuesIn(kFlickerCases));
+INSTANTIATE_TEST_SUITE_P(, ShipModelFlickerTest, ::testing::ValuesIn(kFlickerCases),
+                         [](const auto& info) {
+                             return "Counter" + std::to_string(info.param.flicker) + "Flame" +
+                                    Spelt(info.param.flame);
+                         });
 
 TEST_F(ShipModelTest, FlickerAdvancesWhateverTheColour) {
     game.shipSin = 1;
@@ -294,7 +294,10 @@ TEST_P(ShipModelExplosionTest, DrawsSevenStrokesAndIgnoresTheFlame) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShipModelExplosionTest, ::testing::ValuesIn(kExplosionCases));
+INSTANTIATE_TEST_SUITE_P(, ShipModelExplosionTest, ::testing::ValuesIn(kExplosionCases),
+                         [](const auto& info) {
+                             return "Counter" + std::to_string(info.param.counter);
+                         });
 
 // ------------------------------------------------------------ erasing
 
@@ -336,6 +339,7 @@ TEST_P(ShipModelEraseTest, DrawingAgainInColourZeroLeavesTheScreenBlack) {
     EXPECT_TRUE(ScreenIsBlack()) << c.what << ": " << LitPixels() << " pixels left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShipModelEraseTest, ::testing::ValuesIn(kEraseCases));
+INSTANTIATE_TEST_SUITE_P(, ShipModelEraseTest, ::testing::ValuesIn(kEraseCases),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 }  // namespace

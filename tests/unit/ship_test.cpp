@@ -22,13 +22,6 @@ constexpr uint8_t kThrustKey = 72;
 constexpr uint8_t kHyperspaceKey = 80;
 constexpr uint8_t kNextShipKey = 49;
 
-using Screen = std::vector<uint8_t>;
-
-Screen Snapshot() {
-    const uint8_t* first = &machine.pixels[0][0];
-    return Screen(first, first + kScreenWidth * kScreenHeight);
-}
-
 void Restore(const Screen& screen) {
     std::memcpy(&machine.pixels[0][0], screen.data(), screen.size());
 }
@@ -37,13 +30,7 @@ class ShipFlightTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        game.keyRotateLeft = kLeftKey;
-        game.keyRotateRight = kRightKey;
-        game.keyThrust = kThrustKey;
-        game.keyHyperspace = kHyperspaceKey;
-        game.keyNextShip = kNextShipKey;
-        game.keyFire = 57;
-        game.keyNewGame = 28;
+        SetControls({kLeftKey, kRightKey, 57, kThrustKey, kHyperspaceKey, kNextShipKey, 28});
         game.shipsPerGame = 3;
         StartNewGame();
     }
@@ -208,7 +195,8 @@ TEST_P(ShipFlightSpawnTest, SpawnsOnlyWhenTheWayIsClearOrForced) {
     EXPECT_EQ(game.shipY, 240) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShipFlightSpawnTest, ::testing::ValuesIn(kSpawnCases));
+INSTANTIATE_TEST_SUITE_P(, ShipFlightSpawnTest, ::testing::ValuesIn(kSpawnCases),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(ShipFlightTest, SpawnErasesTheIconOfTheShipItUses) {
     for (const int16_t reserve : {3, 1}) {
@@ -325,7 +313,9 @@ TEST_P(ShipFlightHyperspaceTest, AbsentForFiftyFramesThenReentersAtRandom) {
     EXPECT_TRUE(ScreenShowsOnlyTheShip());
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcome, ShipFlightHyperspaceTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(, ShipFlightHyperspaceTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "BlowsUp" : "ComesBackWhole");
+});
 
 // ------------------------------------------------------------ thrust and drag
 
@@ -450,7 +440,15 @@ TEST_P(ShipFlightWrapTest, WrapsOnlyBeyondTheFieldsEdges) {
     EXPECT_NEAR(game.shipY, c.expectY, 1e-9) << "from " << c.y;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShipFlightWrapTest, ::testing::ValuesIn(kWrapCases));
+INSTANTIATE_TEST_SUITE_P(, ShipFlightWrapTest, ::testing::ValuesIn(kWrapCases),
+                         [](const auto& info) {
+                             const WrapCase& c = info.param;
+                             std::string name = "FromX" + Spelt(c.x) + "Y" + Spelt(c.y);
+                             if (c.vx != 0 || c.vy != 0) {
+                                 name += "MovingX" + Spelt(c.vx) + "Y" + Spelt(c.vy);
+                             }
+                             return name;
+                         });
 
 // ------------------------------------------------------------ turning
 
@@ -493,7 +491,8 @@ TEST_P(ShipFlightTurnTest, TurnsByAFixedStepWithinOneFullTurn) {
     EXPECT_EQ(game.shipCos, std::cos(game.shipAngle)) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShipFlightTurnTest, ::testing::ValuesIn(kTurnCases));
+INSTANTIATE_TEST_SUITE_P(, ShipFlightTurnTest, ::testing::ValuesIn(kTurnCases),
+                         [](const auto& info) { return CaseName(info.param.what); });
 
 TEST_F(ShipFlightTest, FullTurnAndZeroAreKeptExactly) {
     Spawn();
@@ -550,7 +549,10 @@ TEST_P(ShipFlightExplosionTest, RunsTo120ThenLeavesTheFieldEmpty) {
     EXPECT_TRUE(ScreenIsBlack());
 }
 
-INSTANTIATE_TEST_SUITE_P(Reserve, ShipFlightExplosionTest, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(, ShipFlightExplosionTest, ::testing::Values(0, 1, 2),
+                         [](const auto& info) {
+                             return std::to_string(info.param) + "ShipsInReserve";
+                         });
 
 // ------------------------------------------------------------ the screen
 

@@ -146,6 +146,7 @@ TEST_F(SoundTest, ThrustHeldSoundsOnAlternateFrames) {
     // Expected tones from the same random sequence: Random(5), and Random(50) only
     // when that was not 0.
     std::vector<int> rumble;
+    rumble.reserve(12);
     for (int i = 0; i < 12; ++i) {
         rumble.push_back(Random(5) == 0 ? 0 : Random(50) + 60);
     }

@@ -11,6 +11,8 @@
 
 namespace {
 
+using SurfaceTest = GameTest;
+
 struct Segment {
     int x1, y1, x2, y2;
 };
@@ -83,12 +85,15 @@ TEST_P(LineTest, IsConnectedAndIncludesVisibleEndPoints) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Segments, LineTest, ::testing::ValuesIn(kSegments));
+INSTANTIATE_TEST_SUITE_P(, LineTest, ::testing::ValuesIn(kSegments), [](const auto& info) {
+    const Segment& s = info.param;
+    return "From" + Spelt(s.x1) + "x" + Spelt(s.y1) + "To" + Spelt(s.x2) + "x" + Spelt(s.y2);
+});
 
 // The clipped part of a line is the same set of pixels as the unclipped line would
 // set on a larger screen: compare a long line with its on-screen piece computed
 // from the same two end points.
-TEST_F(GameTest, ClippedLineMatchesTheIdealPixelsOnScreen) {
+TEST_F(SurfaceTest, ClippedLineMatchesTheIdealPixelsOnScreen) {
     const int x1 = -1000, y1 = -200, x2 = 1500, y2 = 700;  // x-major, crosses the screen
     SetColor(15);
     Line(x1, y1, x2, y2);
@@ -105,7 +110,7 @@ TEST_F(GameTest, ClippedLineMatchesTheIdealPixelsOnScreen) {
     EXPECT_EQ(LitPixels(), expected);
 }
 
-TEST_F(GameTest, LinesEntirelyOffScreenDrawNothing) {
+TEST_F(SurfaceTest, LinesEntirelyOffScreenDrawNothing) {
     SetColor(15);
     Line(-32768, -5, 32767, -1);
     Line(700, 0, 700, 479);
@@ -116,7 +121,7 @@ TEST_F(GameTest, LinesEntirelyOffScreenDrawNothing) {
     EXPECT_EQ(PixelAt(0, 0), 15);
 }
 
-TEST_F(GameTest, LineToMovesTheCurrentPositionAndLineDoesNot) {
+TEST_F(SurfaceTest, LineToMovesTheCurrentPositionAndLineDoesNot) {
     SetColor(15);
     MoveTo(10, 10);
     LineTo(20, 10);
@@ -127,7 +132,7 @@ TEST_F(GameTest, LineToMovesTheCurrentPositionAndLineDoesNot) {
     EXPECT_EQ(PixelAt(105, 100), 15);
 }
 
-TEST_F(GameTest, PutPixelIgnoresOffScreenAndClearBlanksEverything) {
+TEST_F(SurfaceTest, PutPixelIgnoresOffScreenAndClearBlanksEverything) {
     PutPixel(-1, 0, 15);
     PutPixel(640, 0, 15);
     PutPixel(0, 480, 15);
@@ -138,7 +143,7 @@ TEST_F(GameTest, PutPixelIgnoresOffScreenAndClearBlanksEverything) {
     EXPECT_TRUE(ScreenIsBlack());
 }
 
-TEST_F(GameTest, DacTakesIndexThenRedGreenBlueAndAdvances) {
+TEST_F(SurfaceTest, DacTakesIndexThenRedGreenBlueAndAdvances) {
     PortOut(0x3C8, 4);
     for (uint8_t v : {1, 2, 3, 4, 5, 6}) {
         PortOut(0x3C9, v);

@@ -1,24 +1,35 @@
-// Shared test fixtures: a fresh machine, game state and headless clock per test.
+// Shared test fixtures: a fresh machine, game state and headless clock per test, and
+// the helpers the test files share: screen snapshots, the random seed, the seven
+// controls, the game's files, and readable names for the cases of a table.
+//
+// Sections: fixture | screen | random | controls | files | case names
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "input/keyboard.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
+#include "platform/runtime.h"
 #include "platform/vga.h"
 #include "shell/game_state.h"
+
+// ---------------------------------------------------------------- fixture
 
 // Every test starts at program start: all fields zero, a black screen in graphics
 // mode, the keyboard monitor installed, no driver on the headless clock.
@@ -54,48 +65,14 @@ protected:
     static bool ScreenIsBlack() { return LitPixels() == 0; }
 };
 
-// A fresh empty directory made current for the life of the object, then removed:
-// the game reads and writes its files in the current directory.
-class WorkDirectory {
-public:
-    explicit WorkDirectory(const std::string& prefix) {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = test != nullptr ? test->name() : "run";
-        for (char& c : name) {
-            if (c == '/') {
-                c = '_';  // parameterised tests are named Suite/Test/N
-            }
-        }
-        dir_ = std::filesystem::temp_directory_path() /
-               ("zader-" + prefix + "-" + std::to_string(getpid()) + "-" + name);
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    ~WorkDirectory() {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
-    }
-    WorkDirectory(const WorkDirectory&) = delete;
-    WorkDirectory& operator=(const WorkDirectory&) = delete;
+// ---------------------------------------------------------------- screen
 
-    const std::filesystem::path& path() const { return dir_; }
+// The screen's colour indices, row by row from the top left.
+using Screen = std::vector<uint8_t>;
 
-private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
-};
-
-inline void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-}
-
-inline std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+inline Screen Snapshot() {
+    const uint8_t* first = &machine.pixels[0][0];
+    return Screen(first, first + kScreenWidth * kScreenHeight);
 }
 
 using PixelSet = std::set<std::pair<int, int>>;
@@ -133,4 +110,120 @@ inline std::vector<Polyline> ParsePolylines(const std::string& text) {
         }
     }
     return lines;
+}
+
+// ---------------------------------------------------------------- random
+
+// Seeds the random generator from this time of day, the same way each time, so that
+// a test can draw the numbers a routine is about to draw.
+inline void SeedRandom(uint32_t timeOfDay) {
+    ResetHeadless(nullptr, timeOfDay);
+    Randomize();
+}
+
+// ---------------------------------------------------------------- controls
+
+// The seven controls, in the order of the settings file.
+struct Controls {
+    uint8_t rotateLeft, rotateRight, fire, thrust, hyperspace, nextShip, newGame;
+};
+
+inline void SetControls(const Controls& keys) {
+    game.keyRotateLeft = keys.rotateLeft;
+    game.keyRotateRight = keys.rotateRight;
+    game.keyFire = keys.fire;
+    game.keyThrust = keys.thrust;
+    game.keyHyperspace = keys.hyperspace;
+    game.keyNextShip = keys.nextShip;
+    game.keyNewGame = keys.newGame;
+}
+
+// ---------------------------------------------------------------- files
+
+// A fresh empty directory made current for the life of the object, then removed:
+// the game reads and writes its files in the current directory.
+class WorkDirectory {
+public:
+    explicit WorkDirectory(const std::string& prefix) {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = test != nullptr ? test->name() : "run";
+        for (char& c : name) {
+            if (c == '/') {
+                c = '_';  // parameterised tests are named Test/case
+            }
+        }
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zader-" + prefix + "-" + std::to_string(getpid()) + "-" + name);
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    ~WorkDirectory() {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+    WorkDirectory(const WorkDirectory&) = delete;
+    WorkDirectory& operator=(const WorkDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path previous_;
+};
+
+inline void WriteFile(const std::filesystem::path& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// The whole file, or nothing when it cannot be read.
+inline std::string ReadFile(const std::filesystem::path& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// ---------------------------------------------------------------- case names
+// A case's name may hold only letters, digits and '_'.
+
+// One word with its signs spelt out: "-3.5" gives "Minus3Point5".
+inline std::string Spelt(std::string_view word) {
+    std::string name;
+    for (const char c : word) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            name += c;
+        } else if (c == '-') {
+            name += "Minus";
+        } else if (c == '+') {
+            name += "Plus";
+        } else if (c == '.') {
+            name += "Point";
+        }
+    }
+    return name;
+}
+
+// A number as a name: -20 gives "Minus20", 0.5 "0Point5".
+inline std::string Spelt(double number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", number);
+    return Spelt(std::string_view(text));
+}
+
+// A description as a name: "rounded once, not per term" gives "RoundedOnceNotPerTerm".
+inline std::string CaseName(std::string_view words) {
+    std::string name;
+    size_t i = 0;
+    while (i < words.size()) {
+        const size_t end = std::min(words.find_first_of(" ,:;()/", i), words.size());
+        std::string word = Spelt(words.substr(i, end - i));
+        if (!word.empty()) {
+            word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+            name += word;
+        }
+        i = end + 1;
+    }
+    return name;
 }
