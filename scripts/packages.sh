@@ -29,3 +29,14 @@ BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libpng-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick)
 # The formatter and linter ./test pins: Debian 12's, of LLVM 14.
 LINT_PACKAGES=(clang-format-14 clang-tidy-14)
+
+# The browser build and its tests: emcc, node for the optimiser and the tests, and
+# Chromium for them to drive. npm comes with some builds of nodejs and is a package
+# of its own with Debian's.
+WEB_PACKAGES=(emscripten nodejs chromium)
+ensure_web_packages() {
+    ensure_packages "${WEB_PACKAGES[@]}"
+    if ! command -v npm >/dev/null; then
+        ensure_packages npm
+    fi
+}

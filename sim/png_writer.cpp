@@ -2,11 +2,23 @@
 
 #include "sim/png_writer.h"
 
+#ifndef ZADER_NO_PNG
 #include <png.h>
+#endif
 
 #include <cstdio>
 
 #include "platform/machine.h"
+
+#ifdef ZADER_NO_PNG
+
+// A build without libpng (the browser's toolchain has none): raw works, png says so.
+bool WriteScreenPng(const std::string&) {
+    std::fprintf(stderr, "zader-sim: this build has no png command; raw writes the screen\n");
+    return false;
+}
+
+#else
 
 bool WriteScreenPng(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -39,6 +51,8 @@ bool WriteScreenPng(const std::string& path) {
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
 }
+
+#endif
 
 bool WriteScreenRaw(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");

@@ -4,7 +4,9 @@
 add_executable(zader_sdl_tests ${PROJECT_SOURCE_DIR}/tests/sdl/present_test.cpp
                                ${PROJECT_SOURCE_DIR}/tests/sdl/input_test.cpp
                                ${PROJECT_SOURCE_DIR}/tests/sdl/keymap_test.cpp
-                               ${PROJECT_SOURCE_DIR}/tests/sdl/speaker_test.cpp)
+                               ${PROJECT_SOURCE_DIR}/tests/sdl/speaker_test.cpp
+                               ${PROJECT_SOURCE_DIR}/tests/sdl/dom_keys_match_test.cpp
+                               ${PROJECT_SOURCE_DIR}/platform/web/dom_keys.cpp)
 target_link_libraries(zader_sdl_tests PRIVATE ${ZADER_CORE} platform_sdl
                                               GTest::gtest GTest::gtest_main)
 gtest_discover_tests(zader_sdl_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)

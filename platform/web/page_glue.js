@@ -1,0 +1,343 @@
+// The page's side of the browser backend: the functions the C++ backend calls (see
+// web.h), over the canvas, the keyboard events, Web Audio, the clock and the
+// browser's storage. Handed to the linker with --js-library.
+//
+// Sections: shared state | clock | screen | keyboard | speaker | files | the end
+
+mergeInto(LibraryManager.library, {
+  // ---------------------------------------------------------------- shared state
+  $ZaderPage__deps: ['$FS', '$PATH'],
+  // The tests and the benchmark read the tone log and the press delays here.
+  $ZaderPage__postset: "Module['zaderPage'] = ZaderPage;",
+  $ZaderPage: {
+    // Keys the browser would otherwise use to scroll, move the focus or go back, and
+    // F1 (help): they belong to the game while the page is shown.
+    kept: {'ArrowUp': 1, 'ArrowDown': 1, 'ArrowLeft': 1, 'ArrowRight': 1, 'Space': 1, 'Tab': 1,
+           'Backspace': 1, 'F1': 1, 'PageUp': 1, 'PageDown': 1, 'Home': 1, 'End': 1, 'Quote': 1,
+           'Slash': 1, 'AltLeft': 1, 'AltRight': 1, 'Enter': 1, 'NumpadEnter': 1},
+    settingsKey: 'zader.zaderdata',
+    kMaxQueuedKeys: 1024,
+
+    clockStart: null,     // performance.now() of the first clock reading
+    hiddenTotal: 0,       // milliseconds spent hidden before now
+    hiddenSince: null,    // performance.now() when the page was hidden, while it is
+
+    canvas: null,
+    context: null,
+    image: null,          // an ImageData over the program's picture
+
+    keys: [],             // events not yet taken: {kind, code, repeat, time}
+    listening: false,
+
+    // Measurement (the benchmark turns it on): press times taken in, then awaiting
+    // the first picture of the frame that reads them, then the delays measured.
+    measuring: false,
+    pressesTaken: [],
+    pressesAwaiting: [],
+    pressDelays: [],
+
+    audio: null,          // {context, oscillator, gain} once a key or click started it
+    kLevel: 0.12,         // the square wave's amplitude, as in the native build
+    kLead: 0.03,          // seconds between a frame's tick and its tone on the audio clock
+    audioOffset: null,    // audio clock minus emulated clock, seconds
+    toneHz: 0,            // what the speaker sounds now
+    toneLog: [],          // the latest requests: {hz, seconds, at (audio clock)}
+
+    now: function() {
+      return performance.now();
+    },
+
+    listen: function() {
+      if (ZaderPage.listening) {
+        return;
+      }
+      ZaderPage.listening = true;
+      window.addEventListener('keydown', ZaderPage.onKeyDown, true);
+      window.addEventListener('keyup', ZaderPage.onKeyUp, true);
+      window.addEventListener('blur', ZaderPage.onBlur);
+      window.addEventListener('pointerdown', ZaderPage.startAudio);
+      document.addEventListener('visibilitychange', ZaderPage.onVisibility);
+      if (document.hidden) {
+        ZaderPage.hiddenSince = ZaderPage.now();
+      }
+    },
+
+    // The page's key events wait in `keys` until the game's next wait takes them.
+    queue: function(event) {
+      if (ZaderPage.keys.length < ZaderPage.kMaxQueuedKeys) {
+        ZaderPage.keys.push(event);
+      }
+    },
+
+    onKeyDown: function(e) {
+      if (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter')) {
+        e.preventDefault();  // Alt+Enter belongs to the page, not to the game
+        if (!e.repeat && Module['toggleFullscreen']) {
+          Module['toggleFullscreen']();
+        }
+        return;
+      }
+      if (ZaderPage.kept[e.code] === 1) {
+        e.preventDefault();
+      }
+      ZaderPage.startAudio();
+      ZaderPage.queue({kind: 1, code: e.code, repeat: e.repeat, time: e.timeStamp});
+    },
+
+    onKeyUp: function(e) {
+      if (ZaderPage.kept[e.code] === 1) {
+        e.preventDefault();
+      }
+      ZaderPage.queue({kind: 2, code: e.code, repeat: false, time: e.timeStamp});
+    },
+
+    onBlur: function() {
+      ZaderPage.queue({kind: 3, code: '', repeat: false, time: 0});
+    },
+
+    onVisibility: function() {
+      var now = ZaderPage.now();
+      if (document.hidden) {
+        if (ZaderPage.hiddenSince === null) {
+          ZaderPage.hiddenSince = now;
+        }
+        ZaderPage.onBlur();
+        if (ZaderPage.audio) {
+          ZaderPage.audio.context.suspend();
+        }
+      } else {
+        if (ZaderPage.hiddenSince !== null) {
+          ZaderPage.hiddenTotal += now - ZaderPage.hiddenSince;
+          ZaderPage.hiddenSince = null;
+        }
+        if (ZaderPage.audio) {
+          ZaderPage.audio.context.resume();
+        }
+      }
+    },
+
+    // Browsers let a page sound only after the player has pressed a key or clicked.
+    startAudio: function() {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context || document.hidden) {
+        return;
+      }
+      if (!ZaderPage.audio) {
+        var context = new Context();
+        var oscillator = context.createOscillator();
+        var gain = context.createGain();
+        oscillator.type = 'square';
+        gain.gain.value = 0;
+        oscillator.connect(gain);
+        gain.connect(context.destination);
+        oscillator.start();
+        ZaderPage.audio = {context: context, oscillator: oscillator, gain: gain};
+        ZaderPage.audioOffset = null;
+        ZaderPage.sound(ZaderPage.toneHz, context.currentTime);
+      }
+      if (ZaderPage.audio.context.state === 'suspended') {
+        ZaderPage.audio.context.resume();
+      }
+    },
+
+    // The audio clock's time for `seconds` of the emulated clock: a fixed lead ahead
+    // of the tick, so the tones keep the spacing of the frames. The two clocks are
+    // tied again when a request would fall in the past or too far ahead (the clocks
+    // drift apart, or one stood still while the other ran).
+    audioTimeOf: function(seconds) {
+      var now = ZaderPage.audio.context.currentTime;
+      var at = ZaderPage.audioOffset === null ? -1 : seconds + ZaderPage.audioOffset;
+      if (at < now + 0.005 || at > now + 0.25) {
+        ZaderPage.audioOffset = now + ZaderPage.kLead - seconds;
+        at = seconds + ZaderPage.audioOffset;
+      }
+      return at;
+    },
+
+    sound: function(hz, at) {
+      var audio = ZaderPage.audio;
+      if (hz > 0) {
+        audio.oscillator.frequency.setValueAtTime(hz, at);
+        audio.gain.gain.setValueAtTime(ZaderPage.kLevel, at);
+      } else {
+        audio.gain.gain.setValueAtTime(0, at);
+      }
+    },
+  },
+
+  // ---------------------------------------------------------------- clock
+  zader_page_clock_ms__deps: ['$ZaderPage'],
+  zader_page_clock_ms: function() {
+    var now = ZaderPage.now();
+    if (ZaderPage.clockStart === null) {
+      ZaderPage.clockStart = now;
+      ZaderPage.listen();
+    }
+    var hidden = ZaderPage.hiddenTotal;
+    if (ZaderPage.hiddenSince !== null) {
+      hidden += now - Math.max(ZaderPage.hiddenSince, ZaderPage.clockStart);
+    }
+    return now - ZaderPage.clockStart - hidden;
+  },
+
+  zader_page_hidden__deps: ['$ZaderPage'],
+  zader_page_hidden: function() {
+    return document.hidden ? 1 : 0;
+  },
+
+  zader_page_time_of_day: function() {
+    var d = new Date();
+    return ((d.getHours() * 60 + d.getMinutes()) * 60 + d.getSeconds()) * 100 +
+           Math.floor(d.getMilliseconds() / 10);
+  },
+
+  // ---------------------------------------------------------------- screen
+  zader_page_open_canvas__deps: ['$ZaderPage'],
+  zader_page_open_canvas: function(message, size) {
+    ZaderPage.listen();
+    var canvas = document.getElementById('screen');
+    // Desynchronized: the canvas is shown without waiting for the page's next
+    // composited frame, which halves what each picture costs the main thread.
+    var context = canvas ? canvas.getContext('2d', {alpha: false, desynchronized: true}) : null;
+    if (!context) {
+      stringToUTF8(canvas ? 'this browser cannot draw on the page (no 2D canvas)'
+                          : 'the page has no canvas to draw on', message, size);
+      return 0;
+    }
+    ZaderPage.canvas = canvas;
+    ZaderPage.context = context;
+    ZaderPage.image = null;
+    if (Module['onScreenOpened']) {
+      Module['onScreenOpened']();
+    }
+    return 1;
+  },
+
+  zader_page_close_canvas__deps: ['$ZaderPage'],
+  zader_page_close_canvas: function() {
+    ZaderPage.context = null;
+    ZaderPage.image = null;
+    if (Module['onScreenClosed']) {
+      Module['onScreenClosed']();
+    }
+  },
+
+  zader_page_show__deps: ['$ZaderPage'],
+  zader_page_show: function(rgba, x, y, w, h) {
+    if (!ZaderPage.context) {
+      return;
+    }
+    var image = ZaderPage.image;
+    if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== rgba) {
+      image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), 640, 480);
+      ZaderPage.image = image;
+    }
+    ZaderPage.context.putImageData(image, 0, 0, x, y, w, h);
+    if (ZaderPage.pressesAwaiting.length > 0) {
+      var shown = ZaderPage.now();
+      for (var i = 0; i < ZaderPage.pressesAwaiting.length; ++i) {
+        ZaderPage.pressDelays.push(shown - ZaderPage.pressesAwaiting[i]);
+      }
+      ZaderPage.pressesAwaiting = [];
+    }
+  },
+
+  // ---------------------------------------------------------------- keyboard
+  zader_page_take_key__deps: ['$ZaderPage'],
+  zader_page_take_key: function(code, size, repeat) {
+    var event = ZaderPage.keys.shift();
+    if (!event) {
+      return 0;
+    }
+    stringToUTF8(event.code, code, size);
+    HEAP32[repeat >> 2] = event.repeat ? 1 : 0;
+    if (ZaderPage.measuring && event.kind === 1 && !event.repeat) {
+      ZaderPage.pressesTaken.push(event.time);
+    }
+    return event.kind;
+  },
+
+  zader_page_frame_end__deps: ['$ZaderPage'],
+  zader_page_frame_end: function() {
+    if (ZaderPage.pressesTaken.length > 0) {
+      ZaderPage.pressesAwaiting = ZaderPage.pressesAwaiting.concat(ZaderPage.pressesTaken);
+      ZaderPage.pressesTaken = [];
+    }
+  },
+
+  // ---------------------------------------------------------------- speaker
+  zader_page_tone__deps: ['$ZaderPage'],
+  zader_page_tone: function(hz, seconds) {
+    ZaderPage.toneHz = hz;
+    var at = null;
+    if (ZaderPage.audio) {
+      at = ZaderPage.audioTimeOf(seconds);
+      ZaderPage.sound(hz, at);
+    }
+    ZaderPage.toneLog.push({hz: hz, seconds: seconds, at: at});
+    if (ZaderPage.toneLog.length > 4096) {
+      ZaderPage.toneLog.splice(0, 2048);
+    }
+  },
+
+  // ---------------------------------------------------------------- files
+  // The settings the player saved live in the browser's storage. The game writes
+  // them to a new file and renames it over zaderdata; the rename is where they are
+  // stored, and a store that fails fails the rename, so the game reports it as it
+  // reports a failed save on disk and the old settings stay.
+  zader_page_stored_settings__deps: ['$ZaderPage'],
+  zader_page_stored_settings: function(text, size) {
+    var stored = null;
+    try {
+      stored = window.localStorage.getItem(ZaderPage.settingsKey);
+    } catch (e) {
+      stored = null;  // storage switched off: the default settings
+    }
+    if (stored === null) {
+      return -1;
+    }
+    var length = Math.min(stored.length, size);
+    for (var i = 0; i < length; ++i) {
+      HEAPU8[text + i] = stored.charCodeAt(i) & 0xFF;
+    }
+    return length;
+  },
+
+  zader_page_keep_settings__deps: ['$ZaderPage', '$FS', '$PATH'],
+  zader_page_keep_settings: function() {
+    var rename = FS.rename;
+    FS.rename = function(from, to) {
+      if (PATH.basename(to) === 'zaderdata') {
+        var bytes = FS.readFile(from, {encoding: 'binary'});
+        var text = '';
+        for (var i = 0; i < bytes.length; ++i) {
+          text += String.fromCharCode(bytes[i]);
+        }
+        try {
+          window.localStorage.setItem(ZaderPage.settingsKey, text);
+        } catch (e) {
+          throw new FS.ErrnoError({{{ cDefine('ENOSPC') }}});
+        }
+      }
+      return rename(from, to);
+    };
+  },
+
+  // ---------------------------------------------------------------- the end
+  zader_page_ended__deps: ['$ZaderPage'],
+  zader_page_ended: function(code) {
+    if (ZaderPage.audio) {
+      ZaderPage.audio.gain.gain.cancelScheduledValues(0);
+      ZaderPage.audio.gain.gain.value = 0;
+    }
+    var stored = false;
+    try {
+      stored = window.localStorage.getItem(ZaderPage.settingsKey) !== null;
+    } catch (e) {
+      stored = false;
+    }
+    if (Module['onProgramEnded']) {
+      Module['onProgramEnded'](code, stored);
+    }
+  },
+});

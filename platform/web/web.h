@@ -1,0 +1,45 @@
+// What the files of the browser backend share: the page's side of the machine (the
+// functions of page_glue.js that the backend calls) and the backend's own state.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// ---- the page (page_glue.js)
+// Milliseconds of the emulated clock: time since the program started while the page
+// was shown; it stands still while the page is hidden.
+double zader_page_clock_ms();
+int zader_page_hidden();
+// Local time of day in centiseconds since midnight.
+double zader_page_time_of_day();
+// Takes the canvas's 2D context; 0 with a reason in `message` when there is none.
+int zader_page_open_canvas(char* message, int size);
+void zader_page_close_canvas();
+// Shows the rectangle (x, y, w, h) of the 640 x 480 RGBA picture at `rgba`.
+void zader_page_show(const uint8_t* rgba, int x, int y, int w, int h);
+// The oldest key event not yet taken: 0 for none, 1 a press, 2 a release, 3 the
+// page lost the keyboard. The key's DOM name goes to `code`; `repeat` is set for
+// the keyboard's repeats of a held key.
+int zader_page_take_key(char* code, int size, int* repeat);
+// A frame has ended: the presses taken in so far are read by the frame that starts.
+void zader_page_frame_end();
+// The speaker sounds `hz` (0: silence) from `seconds` on the emulated clock.
+void zader_page_tone(int hz, double seconds);
+// The settings the player stored, copied to `text`: their length, or -1 for none.
+int zader_page_stored_settings(char* text, int size);
+// From now on a settings file renamed into place is stored in the browser's storage;
+// a store that fails makes the rename fail.
+void zader_page_keep_settings();
+// The program has ended with `code`; what it wrote is on the page.
+void zader_page_ended(int code);
+}
+
+// ---- the backend's own state, between its files
+// Takes in the key events that arrived since the last call (web_input.cpp).
+void WebTakeKeys();
+// Forgets held keys: a new screen starts with none (web_input.cpp).
+void WebResetKeys();
+// Shows what changed on the screen since the last call (web_video.cpp).
+void WebPresent();
+// The emulated clock of the tick on which the current frame began (web_wait.cpp).
+uint64_t WebFrameTickClock();

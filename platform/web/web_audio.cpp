@@ -1,0 +1,19 @@
+// The browser backend's speaker: every tone request is handed to the page with the
+// time it belongs to, the tick on which the current frame began, and the page
+// schedules it on the audio clock (an oscillator's setValueAtTime), so the tones keep
+// the frames' spacing whenever the page's script happens to run. The page starts the
+// audio on the first key press or click, as browsers require, and keeps it silent
+// while it is hidden.
+
+#include "platform/backend.h"
+#include "platform/timer.h"
+#include "platform/web/web.h"
+
+// Nothing to open yet: the page opens its audio itself at the first key press or
+// click, the earliest a browser lets it, and the tone sounding then starts with it.
+void BackendOpenSpeaker() {}
+
+void BackendSpeaker(uint16_t hz) {
+    const double seconds = static_cast<double>(WebFrameTickClock()) / kTimerInputHz;
+    zader_page_tone(hz, seconds);
+}

@@ -1,0 +1,353 @@
+// The page in a real headless Chromium: what it shows, hears and stores, read from
+// the canvas, the audio graph, the browser's storage and the program's read-only
+// test exports. Times are checked on the emulated clock, never on the wall clock:
+// rates in real seconds belong to bench/web_bench.js.
+'use strict';
+
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const d = require('./page_driver.js');
+
+let session;
+const pages = [];
+
+async function open(options) {
+  const opened = await d.openPage(session, options);
+  pages.push(opened);
+  return opened;
+}
+
+before(async () => {
+  session = await d.start();
+});
+
+after(async () => {
+  if (session) {
+    await session.close();
+  }
+});
+
+// The default settings: fire Space, rotate with the arrows, colour mode.
+const kSpace = 57;
+const kLeft = 203;
+const kRight = 205;
+const kEnter = 28;
+
+test('Page/TitleShowsTheSimsFramebufferAndEndsOnTheSameTickWithNoFrameSkipped', async () => {
+  const sim = d.runSim('ms 1000\nraw title.raw\ndump palette\nframes 1\ndump lastTick\nquit\n');
+  assert.equal(sim.status, 0, sim.stderr);
+  const raw = sim.files['title.raw'];
+  assert.equal(raw.length, 640 * 480);
+  const palette = sim.lines[0].fields.palette;
+  const lastTick = sim.lines[1].fields.lastTick;
+
+  const {page} = await open();
+  // Keys of the browser are the game's while the page is shown; during the title
+  // the game does not read them yet.
+  await page.evaluate(() => {
+    window.prevented = {};
+    window.addEventListener('keydown', (e) => {
+      window.prevented[e.code] = e.defaultPrevented;
+    });
+  });
+  await d.waitForPhase(page, 0);
+  for (const key of ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Space', 'F1', 'Tab',
+                     'Backspace']) {
+    await page.keyboard.press(key);
+  }
+  await page.waitForFunction(() => Module._zader_test_clock() > 1193182 * 0.5);
+  const title = await page.evaluate((rawText, pal) => {
+    const expected = Uint8Array.from(atob(rawText), (c) => c.charCodeAt(0));
+    const level = (v) => (v << 2) | (v >> 4);
+    const shown = zaderTest.pixels();
+    let wrong = 0;
+    let first = null;
+    for (let i = 0; i < expected.length; ++i) {
+      const rgb = pal[expected[i]].map(level);
+      const at = i * 4;
+      if (shown[at] !== rgb[0] || shown[at + 1] !== rgb[1] || shown[at + 2] !== rgb[2] ||
+          shown[at + 3] !== 255) {
+        first = first || [i % 640, Math.floor(i / 640)];
+        ++wrong;
+      }
+    }
+    return {wrong, first, lit: expected.filter((v) => v !== 0).length};
+  }, raw.toString('base64'), palette);
+  assert.ok(title.lit > 1000, 'the sim drew the title');
+  assert.equal(title.wrong, 0, `canvas pixels differ from the sim's, first at ${title.first}`);
+  assert.deepEqual(await page.evaluate(() => window.prevented),
+                   {ArrowUp: true, ArrowDown: true, ArrowLeft: true, ArrowRight: true,
+                    Space: true, F1: true, Tab: true, Backspace: true});
+
+  await d.waitForPhase(page, 1);
+  // Repeats of a key held since before the page heard its press are not a press.
+  await page.evaluate(() => window.dispatchEvent(
+      new KeyboardEvent('keydown', {code: 'ArrowLeft', key: 'ArrowLeft', repeat: true})));
+  await d.waitForFrames(page, 3);
+  assert.equal(await page.evaluate((k) => Module._zader_test_key_down(k), kLeft), 0,
+               'a repeat of a press the game never saw');
+  await page.keyboard.down('ArrowLeft');
+  await page.waitForFunction((k) => Module._zader_test_key_down(k) === 1, {}, kLeft);
+  await page.keyboard.down('ArrowLeft');
+  await d.sleep(30);
+  assert.equal(await page.evaluate((k) => Module._zader_test_key_down(k), kLeft), 1,
+               'a repeat keeps a seen key down');
+  await page.keyboard.up('ArrowLeft');
+  await d.waitForFrames(page, 160);
+  const frames = await page.evaluate(() => {
+    const n = Module._zader_test_frames();
+    const list = [];
+    for (let i = 0; i < n; ++i) {
+      list.push({tick: Module._zader_test_frame_tick(i),
+                 bios: Module._zader_test_frame_bios_ticks(i)});
+    }
+    return {list, clock: Module._zader_test_clock(), divisor: Module._zader_test_divisor()};
+  });
+  assert.equal(frames.divisor, d.kFastDivisor);
+  assert.equal(frames.list[0].bios & 0xFF, lastTick, 'the title ends on the same tick');
+  for (let i = 1; i < frames.list.length; ++i) {
+    assert.equal(frames.list[i].bios - frames.list[i - 1].bios, 1, `frame ${i} skipped a tick`);
+    assert.equal(frames.list[i].tick - frames.list[i - 1].tick, d.kFastDivisor,
+                 `frame ${i} began off the tick after frame ${i - 1}`);
+  }
+  const behind = frames.clock - frames.list[frames.list.length - 1].tick;
+  assert.ok(behind >= 0 && behind < 2 * d.kFastDivisor, `the frames lag the clock by ${behind}`);
+});
+
+test('Page/KeysTurnFireColourTheBouldersAndAreReleasedWhenThePageLosesTheKeyboard',
+     async () => {
+  const {page} = await open();
+  await d.waitForPhase(page, 1, 30000);
+  // The first wave comes at frame 201; the ship appears at the centre.
+  await d.waitForFrames(page, 215);
+  const ship = [290, 210, 350, 270];
+  await page.waitForFunction((b) => zaderTest.lit(...b) > 10, {}, ship);
+  assert.ok(await page.evaluate(() => zaderTest.coloured()) > 0, 'colour mode from the start');
+
+  await d.tap(page, 'KeyB');
+  await page.waitForFunction(() => zaderTest.coloured() === 0, {polling: 20, timeout: 2000});
+  await d.tap(page, 'KeyC');
+  await page.waitForFunction(() => zaderTest.coloured() > 0, {polling: 20, timeout: 2000});
+  // While the game sleeps the canvas is its framebuffer through its palette, in
+  // every colour it uses.
+  const mismatch = await page.evaluate(() => {
+    const pixels = HEAPU8.subarray(Module._zader_test_pixels());
+    const dac = HEAPU8.subarray(Module._zader_test_dac());
+    const level = (v) => (v << 2) | (v >> 4);
+    const shown = zaderTest.pixels();
+    const colours = new Set();
+    for (let i = 0; i < 640 * 480; ++i) {
+      const c = pixels[i];
+      colours.add(c);
+      for (let k = 0; k < 3; ++k) {
+        if (shown[i * 4 + k] !== level(dac[c * 3 + k])) {
+          return `pixel ${i % 640},${Math.floor(i / 640)} colour ${c}`;
+        }
+      }
+    }
+    return colours.size;
+  });
+  assert.ok(mismatch >= 4, `canvas and framebuffer differ: ${mismatch}`);
+
+  const before = await page.evaluate((b) => zaderTest.box(...b), ship);
+  await page.keyboard.down('ArrowLeft');
+  await page.waitForFunction((k) => Module._zader_test_key_down(k) === 1, {}, kLeft);
+  await d.sleep(150);
+  await page.keyboard.up('ArrowLeft');
+  await page.waitForFunction((k) => Module._zader_test_key_down(k) === 0, {}, kLeft);
+  await d.sleep(50);
+  assert.notEqual(await page.evaluate((b) => zaderTest.box(...b), ship), before,
+                  'the ship turned');
+
+  assert.deepEqual(await page.evaluate((b) => zaderTest.plusSigns(...b), ship), []);
+  await page.keyboard.down('Space');
+  await page.waitForFunction((k) => Module._zader_test_key_down(k) === 1, {}, kSpace);
+  await page.keyboard.up('Space');
+  await page.waitForFunction((b) => zaderTest.plusSigns(...b).length > 0,
+                             {polling: 5, timeout: 2000}, ship);
+
+  // A key held while the page loses the keyboard does not stay down.
+  await page.keyboard.down('ArrowRight');
+  await page.waitForFunction((k) => Module._zader_test_key_down(k) === 1, {}, kRight);
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  await page.waitForFunction((k) => Module._zader_test_key_down(k) === 0, {timeout: 1000},
+                             kRight);
+  await page.keyboard.up('ArrowRight');
+
+  // Alt+Enter is the page's: full screen, and the game never sees the Enter.
+  await page.keyboard.down('AltLeft');
+  await page.keyboard.down('Enter');
+  await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 2000});
+  assert.equal(await page.evaluate((k) => Module._zader_test_key_down(k), kEnter), 0);
+  await page.keyboard.up('Enter');
+  await page.keyboard.up('AltLeft');
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 2000});
+});
+
+test('Page/AShotsSweepIsScheduledOnTheOscillatorAtItsTicksAndPitches', async () => {
+  // The sweep as the sim plays it: sound on, then fire.
+  let script = 'frames 215\ndown 31\nframes 2\nup 31\nframes 2\ndown 57\n';
+  for (let i = 0; i < 20; ++i) {
+    script += 'frames 1\ndump speakerHz\n';
+  }
+  const sim = d.runSim(script + 'quit\n');
+  assert.equal(sim.status, 0, sim.stderr);
+  const simTones = sim.lines.filter((l) => l.fields).map((l) => l.fields.speakerHz);
+  const sweep = simTones.slice(0, simTones.indexOf(0));
+  assert.equal(sweep.length, 15, `the sim's sweep: ${simTones}`);
+
+  const {page} = await open({
+    beforeLoad: () => {
+      window.audioCalls = [];
+      const original = AudioParam.prototype.setValueAtTime;
+      AudioParam.prototype.setValueAtTime = function(value, time) {
+        window.audioCalls.push({param: this, value, time});
+        return original.call(this, value, time);
+      };
+    },
+  });
+  await d.waitForPhase(page, 1);
+  await d.waitForFrames(page, 215);
+  await d.tap(page, 'KeyS');
+  await d.sleep(100);
+  const from = await page.evaluate(() => Module.zaderPage.toneLog.length);
+  await page.keyboard.down('Space');
+  await d.sleep(400);
+  await page.keyboard.up('Space');
+  const heard = await page.evaluate((start) => {
+    const audio = Module.zaderPage.audio;
+    return {
+      requests: Module.zaderPage.toneLog.slice(start),
+      oscillator: audio === null ? null : window.audioCalls
+          .filter((c) => c.param === audio.oscillator.frequency)
+          .map((c) => ({value: c.value, time: c.time})),
+      state: audio === null ? 'none' : audio.context.state,
+    };
+  }, from);
+  assert.notEqual(heard.oscillator, null, 'a key press started the audio');
+  const first = heard.requests.findIndex((r) => r.hz === sweep[0]);
+  assert.ok(first >= 0, `the sweep was requested: ${JSON.stringify(heard.requests)}`);
+  const requests = heard.requests.slice(first, first + 16);
+  assert.deepEqual(requests.map((r) => r.hz), sweep.concat([0]), 'pitches as in the sim');
+  for (let i = 1; i < requests.length; ++i) {
+    assert.ok(Math.abs(requests[i].seconds - requests[i - 1].seconds - d.kTickSeconds) < 1e-9,
+              `tone ${i} is one tick after tone ${i - 1}`);
+  }
+  // Each request is on the oscillator at its time on the audio clock, the two
+  // clocks a fixed distance apart.
+  for (const r of requests.slice(0, 15)) {
+    const call = heard.oscillator.find((c) => c.time === r.at);
+    assert.ok(call, `tone ${r.hz} at ${r.at} on the oscillator`);
+    assert.equal(Math.round(call.value), r.hz);
+    assert.ok(Math.abs(r.at - r.seconds - (requests[0].at - requests[0].seconds)) < 1e-9,
+              'one offset between the clocks');
+  }
+});
+
+test('Page/SettingsSavedOnTheHelpScreenSurviveAReload', async () => {
+  const {page} = await open();
+  await d.waitForPhase(page, 1);
+  await d.tap(page, 'F1');
+  await d.waitForPhase(page, 3);
+  await d.tap(page, 'Equal');  // three ships per game become four
+  await d.sleep(50);
+  await d.tap(page, 'KeyS');
+  await page.waitForFunction(() => localStorage.getItem('zader.zaderdata') !== null,
+                             {timeout: 5000});
+  assert.equal(await page.evaluate(() => localStorage.getItem('zader.zaderdata')),
+               '203\r\n205\r\n57\r\n200\r\n208\r\n49\r\n28\r\n4\r\n1\r\n');
+
+  await page.reload();
+  await d.waitForPhase(page, 1);
+  await d.tap(page, 'F1');
+  await d.waitForPhase(page, 3);
+  await d.sleep(100);
+  // The help screen's row of ships: the fourth is drawn, the fifth is not.
+  const row = await page.evaluate(() => [zaderTest.lit(288, 195, 312, 226),
+                                         zaderTest.lit(318, 195, 342, 226)]);
+  assert.ok(row[0] > 5, 'four ships per game');
+  assert.equal(row[1], 0);
+});
+
+test('Page/AFailedStoreKeepsTheOldSettingsAndShowsTheRunTimeError', async () => {
+  const {page} = await open({
+    beforeLoad: () => {
+      Storage.prototype.setItem = function() {
+        throw new DOMException('the storage is full', 'QuotaExceededError');
+      };
+    },
+  });
+  await d.waitForPhase(page, 1);
+  await d.tap(page, 'F1');
+  await d.waitForPhase(page, 3);
+  await d.tap(page, 'KeyS');
+  await page.waitForFunction(() => document.getElementById('stage').classList.contains('text'),
+                             {timeout: 10000});
+  assert.equal(await d.shownText(page),
+               'Runtime error 101: zaderdata: disk write error; zaderdata is unchanged\n' +
+               'Start again');
+  assert.equal(await page.evaluate(() => localStorage.getItem('zader.zaderdata')), null);
+});
+
+test('Page/BadStoredSettingsShowTheirErrorAndAButtonThatRestoresTheDefaults', async () => {
+  const sim = d.runSim('quit\n', {files: {zaderdata: 'abc\r\n'}});
+  const expected = sim.stderr.trim();
+  assert.match(expected, /^Runtime error 106: /);
+
+  const {page} = await open();
+  await page.evaluate(() => localStorage.setItem('zader.zaderdata', 'abc\r\n'));
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('stage').classList.contains('text'));
+  const text = await d.shownText(page);
+  assert.equal(text.split('\n')[0], expected);
+  assert.ok(await page.$('#reset-settings'), 'the reset button is there');
+  await Promise.all([page.waitForNavigation(), page.click('#reset-settings')]);
+  await d.waitForPhase(page, 0);
+  assert.equal(await page.evaluate(() => localStorage.getItem('zader.zaderdata')), null);
+  assert.equal(await d.shownText(page), null, 'the canvas shows again');
+});
+
+test('Page/NoCanvasShowsTheGraphicsErrorAsText', async () => {
+  const {page} = await open({
+    beforeLoad: () => {
+      HTMLCanvasElement.prototype.getContext = () => null;
+    },
+  });
+  await page.waitForFunction(() => document.getElementById('stage').classList.contains('text'));
+  assert.equal((await d.shownText(page)).split('\n').slice(0, 2).join('\n'),
+               'Graphics error: this browser cannot draw on the page (no 2D canvas)\n' +
+               'Program aborted...');
+});
+
+test('Page/AHiddenPageStopsTheClockAndTheSpeakerAndResumesWhereItWas', async () => {
+  const {page} = await open();
+  await d.waitForPhase(page, 1);
+  await d.tap(page, 'KeyS');  // starts the audio
+  await d.waitForFrames(page, 30);
+  const setHidden = (hidden) => {
+    Object.defineProperty(document, 'hidden', {value: hidden, configurable: true});
+    Object.defineProperty(document, 'visibilityState',
+                          {value: hidden ? 'hidden' : 'visible', configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+  await page.evaluate(setHidden, true);
+  await d.sleep(50);
+  const hidden = await page.evaluate(() => [Module._zader_test_clock(),
+                                            Module._zader_test_frames()]);
+  await d.sleep(500);
+  const later = await page.evaluate(() => [Module._zader_test_clock(), Module._zader_test_frames(),
+                                           Module.zaderPage.audio.context.state]);
+  assert.deepEqual(later, [hidden[0], hidden[1], 'suspended']);
+  await page.evaluate(setHidden, false);
+  await d.waitForFrames(page, hidden[1] + 10, 2000);
+  const resumed = await page.evaluate(() => Module._zader_test_clock());
+  assert.ok(resumed - hidden[0] < 0.3 * d.kTimerHz, 'the clock went on from where it stood');
+  assert.equal(await page.evaluate(() => Module._zader_test_phase()), 1);
+});
+
+test('Page/NoPageLoggedAnErrorOrFailedARequest', () => {
+  assert.ok(pages.length >= 7);
+  // The pages that were made to fail on purpose show their errors on the page only.
+  assert.deepEqual(pages.flatMap((p) => p.problems), []);
+});

@@ -1,0 +1,188 @@
+// What the browser tests and the benchmark share: the page served on the loopback
+// address, Debian's Chromium driven by puppeteer-core (which downloads nothing), the
+// wasm zader-sim for expectations, and small readers of the page's test exports.
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {spawnSync} = require('child_process');
+const puppeteer = require('puppeteer-core');
+const {serve} = require('../../scripts/web_server.js');
+
+const kSourceDir = process.env.ZADER_SOURCE_DIR || path.resolve(__dirname, '../..');
+const kPageDir = process.env.ZADER_PAGE_DIR || path.join(kSourceDir, 'build-web/page');
+const kSimJs = process.env.ZADER_SIM_JS || path.join(kSourceDir, 'build-web/zader-sim.js');
+const kChromium = process.env.ZADER_CHROMIUM || '/usr/bin/chromium';
+
+const kTimerHz = 1193182;
+const kFastDivisor = 15360;  // the game's timer divisor: 77.68 ticks a second
+const kTickSeconds = kFastDivisor / kTimerHz;
+
+// Starts the server and the browser; `close` ends both.
+async function start() {
+  const server = await serve(kPageDir, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await puppeteer.launch({
+    executablePath: kChromium,
+    headless: true,
+    args: ['--no-sandbox', '--mute-audio', '--disable-background-timer-throttling',
+           '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'],
+  });
+  return {
+    url,
+    browser,
+    close: async () => {
+      await browser.close();
+      await new Promise((resolve) => server.close(resolve));
+    },
+  };
+}
+
+// Readers of the canvas, put into every page before its own scripts: what the page
+// shows, not what the program holds.
+function canvasReaders() {
+  window.zaderTest = {
+    pixels() {
+      const canvas = document.getElementById('screen');
+      return canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+    },
+    // Pixels of the box [x0, x1) x [y0, y1) that are not black.
+    lit(x0, y0, x1, y1) {
+      const d = this.pixels();
+      let n = 0;
+      for (let y = y0; y < y1; ++y) {
+        for (let x = x0; x < x1; ++x) {
+          const i = (y * 640 + x) * 4;
+          n += d[i] !== 0 || d[i + 1] !== 0 || d[i + 2] !== 0 ? 1 : 0;
+        }
+      }
+      return n;
+    },
+    // Pixels in a colour other than black, white or grey.
+    coloured() {
+      const d = this.pixels();
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) {
+        n += d[i] !== d[i + 1] || d[i + 1] !== d[i + 2] ? 1 : 0;
+      }
+      return n;
+    },
+    // The box's pixels as one string, to see whether they changed.
+    box(x0, y0, x1, y1) {
+      const d = this.pixels();
+      let text = '';
+      for (let y = y0; y < y1; ++y) {
+        for (let x = x0; x < x1; ++x) {
+          text += d[(y * 640 + x) * 4 + 1] > 0 ? '#' : '.';
+        }
+      }
+      return text;
+    },
+    // Places of white plus signs (a bullet) outside the box [x0, x1) x [y0, y1) and the top row.
+    plusSigns(x0, y0, x1, y1) {
+      const d = this.pixels();
+      const white = (x, y) => d[(y * 640 + x) * 4] === 255 && d[(y * 640 + x) * 4 + 2] === 255;
+      const black = (x, y) => d[(y * 640 + x) * 4] === 0 && d[(y * 640 + x) * 4 + 1] === 0;
+      const found = [];
+      for (let y = 40; y < 479; ++y) {
+        for (let x = 1; x < 639; ++x) {
+          if (x >= x0 && x < x1 && y >= y0 && y < y1) {
+            continue;
+          }
+          if (white(x, y) && white(x - 1, y) && white(x + 1, y) && white(x, y - 1) &&
+              white(x, y + 1) && black(x - 1, y - 1) && black(x + 1, y + 1)) {
+            found.push([x, y]);
+          }
+        }
+      }
+      return found;
+    },
+  };
+}
+
+// A page of the game in its own browser context (its own storage). `problems`
+// collects console errors, uncaught exceptions and failed requests.
+async function openPage(session, {beforeLoad = null, context = null} = {}) {
+  const ownContext = context || await session.browser.createBrowserContext();
+  const page = await ownContext.newPage();
+  await page.setViewport({width: 800, height: 600});
+  const problems = [];
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      problems.push(`console: ${message.text()}`);
+    }
+  });
+  page.on('pageerror', (error) => problems.push(`exception: ${error.message}`));
+  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+  page.on('response', (response) => {
+    if (response.status() >= 400) {
+      problems.push(`HTTP ${response.status()}: ${response.url()}`);
+    }
+  });
+  await page.evaluateOnNewDocument(canvasReaders);
+  if (beforeLoad) {
+    await page.evaluateOnNewDocument(beforeLoad);
+  }
+  await page.goto(session.url);
+  return {page, problems, context: ownContext};
+}
+
+// Waits until the program runs and is in `phase` (0 title, 1 play, 2 game over, 3 help).
+async function waitForPhase(page, phase, timeout = 30000) {
+  await page.waitForFunction(
+      (p) => window.Module && Module.calledRun && Module._zader_test_phase() === p,
+      {timeout, polling: 10}, phase);
+}
+
+async function waitForFrames(page, frames, timeout = 30000) {
+  await page.waitForFunction((n) => Module.calledRun && Module._zader_test_frames() >= n,
+                             {timeout, polling: 10}, frames);
+}
+
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Runs the wasm zader-sim on `script` in a fresh directory holding the shipped
+// data files (and `files`, name -> contents, over them).
+function runSim(script, {seed = 1, files = {}} = {}) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zader-web-sim-'));
+  try {
+    for (const name of fs.readdirSync(path.join(kSourceDir, 'data'))) {
+      fs.copyFileSync(path.join(kSourceDir, 'data', name), path.join(work, name));
+    }
+    for (const [name, contents] of Object.entries(files)) {
+      fs.writeFileSync(path.join(work, name), contents, 'latin1');
+    }
+    const run = spawnSync(process.execPath,
+                          ['--no-experimental-fetch', kSimJs, '--seed', String(seed)],
+                          {cwd: work, input: script, encoding: 'latin1'});
+    const lines = run.stdout.split('\n').filter((l) => l !== '').map((l) => JSON.parse(l));
+    const outputs = {};
+    for (const name of fs.readdirSync(work)) {
+      outputs[name] = fs.readFileSync(path.join(work, name));
+    }
+    return {status: run.status, lines, stderr: run.stderr, files: outputs};
+  } finally {
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+}
+
+// Presses and releases a key, holding it long enough for a few frames to see it.
+async function tap(page, key, holdMs = 60) {
+  await page.keyboard.down(key);
+  await sleep(holdMs);
+  await page.keyboard.up(key);
+}
+
+// The text the page shows instead of the canvas, or null while the canvas shows.
+async function shownText(page) {
+  return page.evaluate(() => document.getElementById('stage').classList.contains('text') ?
+                                 document.getElementById('text').textContent : null);
+}
+
+module.exports = {
+  kSourceDir, kPageDir, kTimerHz, kFastDivisor, kTickSeconds,
+  start, openPage, waitForPhase, waitForFrames, sleep, runSim, tap, shownText,
+};
