@@ -285,7 +285,7 @@ test('Page/AFailedStoreKeepsTheOldSettingsAndShowsTheRunTimeError', async () => 
   await page.waitForFunction(() => document.getElementById('stage').classList.contains('text'),
                              {timeout: 10000});
   assert.equal(await d.shownText(page),
-               'Runtime error 101: zaderdata: disk write error; zaderdata is unchanged\n' +
+               'Runtime error 101: cannot write zaderdata: disk write error; zaderdata is unchanged\n' +
                'Start again');
   assert.equal(await page.evaluate(() => localStorage.getItem('zader.zaderdata')), null);
 });
