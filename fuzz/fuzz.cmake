@@ -16,7 +16,7 @@ if(ZADER_FUZZ)
   endif()
   # Coverage feedback from the game's own code, where the loaders are; the fuzzing
   # engine itself is linked only into the fuzz targets.
-  foreach(lib ${ZADER_CORE} platform_machine platform_headless)
+  foreach(lib ${ZADER_CORE} platform_machine platform_native_files platform_headless)
     target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
   foreach(target hit_tables settings)

@@ -1,0 +1,16 @@
+// How a backend's text files report a failure: the run-time error of one of the
+// numbers of textfile.h, in the one wording the player sees from every backend. Each
+// stops the program (RunError).
+#pragma once
+
+#include <string_view>
+
+// "cannot open NAME: REASON": `name` is not there or cannot be opened.
+[[noreturn]] void CannotOpen(std::string_view name, int number);
+
+// "cannot read NAME: REASON": `name` opened, but reading it failed.
+[[noreturn]] void CannotRead(std::string_view name, int number);
+
+// "cannot write NAME: REASON; NAME is unchanged": a save failed, and `name` holds what
+// it held before.
+[[noreturn]] void CannotWrite(std::string_view name, int number);
