@@ -6,7 +6,6 @@
 
 mergeInto(LibraryManager.library, {
   // ---------------------------------------------------------------- shared state
-  $ZaderPage__deps: ['$FS', '$PATH'],
   // The tests and the benchmark read the tone log and the press delays here.
   $ZaderPage__postset: "Module['zaderPage'] = ZaderPage;",
   $ZaderPage: {
@@ -15,7 +14,6 @@ mergeInto(LibraryManager.library, {
     kept: {'ArrowUp': 1, 'ArrowDown': 1, 'ArrowLeft': 1, 'ArrowRight': 1, 'Space': 1, 'Tab': 1,
            'Backspace': 1, 'F1': 1, 'PageUp': 1, 'PageDown': 1, 'Home': 1, 'End': 1, 'Quote': 1,
            'Slash': 1, 'AltLeft': 1, 'AltRight': 1, 'Enter': 1, 'NumpadEnter': 1},
-    settingsKey: 'zader.zaderdata',
     kMaxQueuedKeys: 1024,
 
     clockStart: null,     // performance.now() of the first clock reading
@@ -45,6 +43,20 @@ mergeInto(LibraryManager.library, {
 
     now: function() {
       return performance.now();
+    },
+
+    // The storage item of the file `name`.
+    storageKey: function(name) {
+      return 'zader.' + name;
+    },
+
+    // The stored file `name`, or null when none is stored or the storage is off.
+    stored: function(name) {
+      try {
+        return window.localStorage.getItem(ZaderPage.storageKey(name));
+      } catch (e) {
+        return null;
+      }
     },
 
     listen: function() {
@@ -281,46 +293,36 @@ mergeInto(LibraryManager.library, {
   },
 
   // ---------------------------------------------------------------- files
-  // The settings the player saved live in the browser's storage. The game writes
-  // them to a new file and renames it over zaderdata; the rename is where they are
-  // stored, and a store that fails fails the rename, so the game reports it as it
-  // reports a failed save on disk and the old settings stay.
-  zader_page_stored_settings__deps: ['$ZaderPage'],
-  zader_page_stored_settings: function(text, size) {
-    var stored = null;
-    try {
-      stored = window.localStorage.getItem(ZaderPage.settingsKey);
-    } catch (e) {
-      stored = null;  // storage switched off: the default settings
-    }
+  // The files the game saves live in the browser's storage, one item a file, each
+  // byte of the file one character of the item (codes 0 to 255).
+  zader_page_stored_file__deps: ['$ZaderPage'],
+  zader_page_stored_file: function(name, text, size) {
+    var stored = ZaderPage.stored(UTF8ToString(name));
     if (stored === null) {
       return -1;
     }
     var length = Math.min(stored.length, size);
     for (var i = 0; i < length; ++i) {
-      HEAPU8[text + i] = stored.charCodeAt(i) & 0xFF;
+      // A character no byte gives (the item edited by hand) is shown as '?', never
+      // taken for the byte of its low eight bits.
+      var c = stored.charCodeAt(i);
+      HEAPU8[text + i] = c <= 0xFF ? c : 0x3F;
     }
-    return length;
+    return stored.length;
   },
 
-  zader_page_keep_settings__deps: ['$ZaderPage', '$FS', '$PATH'],
-  zader_page_keep_settings: function() {
-    var rename = FS.rename;
-    FS.rename = function(from, to) {
-      if (PATH.basename(to) === 'zaderdata') {
-        var bytes = FS.readFile(from, {encoding: 'binary'});
-        var text = '';
-        for (var i = 0; i < bytes.length; ++i) {
-          text += String.fromCharCode(bytes[i]);
-        }
-        try {
-          window.localStorage.setItem(ZaderPage.settingsKey, text);
-        } catch (e) {
-          throw new FS.ErrnoError({{{ cDefine('ENOSPC') }}});
-        }
-      }
-      return rename(from, to);
-    };
+  zader_page_store_file__deps: ['$ZaderPage'],
+  zader_page_store_file: function(name, text, length) {
+    var chars = [];
+    for (var i = 0; i < length; ++i) {
+      chars.push(String.fromCharCode(HEAPU8[text + i]));
+    }
+    try {
+      window.localStorage.setItem(ZaderPage.storageKey(UTF8ToString(name)), chars.join(''));
+      return 1;
+    } catch (e) {
+      return 0;  // full, or switched off: the item is as it was
+    }
   },
 
   // ---------------------------------------------------------------- the end
@@ -330,14 +332,8 @@ mergeInto(LibraryManager.library, {
       ZaderPage.audio.gain.gain.cancelScheduledValues(0);
       ZaderPage.audio.gain.gain.value = 0;
     }
-    var stored = false;
-    try {
-      stored = window.localStorage.getItem(ZaderPage.settingsKey) !== null;
-    } catch (e) {
-      stored = false;
-    }
     if (Module['onProgramEnded']) {
-      Module['onProgramEnded'](code, stored);
+      Module['onProgramEnded'](code, ZaderPage.stored('zaderdata') !== null);
     }
   },
 });

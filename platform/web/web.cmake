@@ -13,11 +13,12 @@ set(ZADER_PAGE_DIR ${PROJECT_BINARY_DIR}/page)
 
 add_library(platform_web STATIC ${ZADER_WEB_DIR}/web_video.cpp ${ZADER_WEB_DIR}/web_input.cpp
                                 ${ZADER_WEB_DIR}/web_audio.cpp ${ZADER_WEB_DIR}/web_wait.cpp
-                                ${ZADER_WEB_DIR}/dom_keys.cpp)
+                                ${ZADER_WEB_DIR}/web_textfile.cpp ${ZADER_WEB_DIR}/dom_keys.cpp)
 target_link_libraries(platform_web PUBLIC platform_machine)
 
-# The game: zader.js and zader.wasm, written into the page's folder. The nested loops
-# of the game sleep in its waits (ASYNCIFY); a run-time error is a C++ exception.
+# The game: zader.js and zader.wasm, written into the page's folder, the files that come
+# with the page embedded in /shipped/ (web_textfile.cpp). The nested loops of the game
+# sleep in its waits (ASYNCIFY); a run-time error is a C++ exception.
 add_executable(zader-web ${ZADER_WEB_DIR}/main.cpp ${ZADER_WEB_DIR}/test_exports.cpp)
 target_link_libraries(zader-web PRIVATE ${ZADER_CORE} platform_web)
 set_target_properties(zader-web PROPERTIES OUTPUT_NAME zader SUFFIX .js
@@ -26,8 +27,8 @@ target_link_options(zader-web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=0
   "SHELL:--js-library ${ZADER_WEB_DIR}/page_glue.js"
-  "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/Colision.tbl@/Colision.tbl"
-  "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/zaderdata@/defaults/zaderdata")
+  "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/Colision.tbl@/shipped/Colision.tbl"
+  "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/zaderdata@/shipped/zaderdata")
 set_property(TARGET zader-web APPEND PROPERTY LINK_DEPENDS ${ZADER_WEB_DIR}/page_glue.js
                                                             ${ZADER_DATA})
 

@@ -25,11 +25,13 @@ int zader_page_take_key(char* code, int size, int* repeat);
 void zader_page_frame_end();
 // The speaker sounds `hz` (0: silence) from `seconds` on the emulated clock.
 void zader_page_tone(int hz, double seconds);
-// The settings the player stored, copied to `text`: their length, or -1 for none.
-int zader_page_stored_settings(char* text, int size);
-// From now on a settings file renamed into place is stored in the browser's storage;
-// a store that fails makes the rename fail.
-void zader_page_keep_settings();
+// The file `name` as the browser's storage holds it: its length in bytes, or -1 when
+// none is stored (or the storage is switched off); its first `size` bytes go to `text`.
+int zader_page_stored_file(const char* name, char* text, int size);
+// Stores `length` bytes at `text` as the file `name`, replacing the stored one whole:
+// 1 when stored, 0 when the browser refused (its storage full or switched off), the
+// stored file then left as it was.
+int zader_page_store_file(const char* name, const char* text, int length);
 // The program has ended with `code`; what it wrote is on the page.
 void zader_page_ended(int code);
 }

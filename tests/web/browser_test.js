@@ -270,43 +270,81 @@ test('Page/SettingsSavedOnTheHelpScreenSurviveAReload', async () => {
   assert.equal(row[1], 0);
 });
 
-test('Page/AFailedStoreKeepsTheOldSettingsAndShowsTheRunTimeError', async () => {
-  const {page} = await open({
-    beforeLoad: () => {
+// A save the browser refuses: the run-time error of a failed save on disk, and the
+// stored settings (or none) exactly as they were.
+const kFailedStores = [
+  {name: 'NothingStoredAndTheStorageFull', before: null, storage: 'full',
+   buttons: 'Start again'},
+  {name: 'EarlierSettingsStoredAndTheStorageFull',
+   before: '75\r\n77\r\n57\r\n72\r\n80\r\n49\r\n28\r\n5\r\n0\r\n', storage: 'full',
+   buttons: 'Restore the default settingsStart again'},
+  {name: 'TheStorageSwitchedOff', before: null, storage: 'off', buttons: 'Start again'},
+];
+
+for (const c of kFailedStores) {
+  test(`Page/AFailedStoreKeepsTheOldSettingsAndShowsTheRunTimeError/${c.name}`, async () => {
+    const {page} = await open();
+    if (c.before !== null) {
+      await page.evaluate((text) => localStorage.setItem('zader.zaderdata', text), c.before);
+    }
+    await page.evaluateOnNewDocument(c.storage === 'full' ? () => {
       Storage.prototype.setItem = function() {
         throw new DOMException('the storage is full', 'QuotaExceededError');
       };
-    },
+    } : () => {
+      // As a browser that blocks the site's storage: every use of it throws.
+      window.realStorage = window.localStorage;
+      Object.defineProperty(window, 'localStorage', {get() {
+        throw new DOMException('the storage is switched off', 'SecurityError');
+      }});
+    });
+    await page.reload();
+    await d.waitForPhase(page, 1);
+    await d.tap(page, 'F1');
+    await d.waitForPhase(page, 3);
+    await d.tap(page, 'KeyS');
+    await page.waitForFunction(
+        () => document.getElementById('stage').classList.contains('text'), {timeout: 10000});
+    assert.equal(await d.shownText(page),
+                 'Runtime error 101: cannot write zaderdata: disk write error; zaderdata is unchanged\n' +
+                 c.buttons);
+    assert.equal(await page.evaluate(() => (window.realStorage || localStorage)
+                                                .getItem('zader.zaderdata')), c.before);
   });
-  await d.waitForPhase(page, 1);
-  await d.tap(page, 'F1');
-  await d.waitForPhase(page, 3);
-  await d.tap(page, 'KeyS');
-  await page.waitForFunction(() => document.getElementById('stage').classList.contains('text'),
-                             {timeout: 10000});
-  assert.equal(await d.shownText(page),
-               'Runtime error 101: cannot write zaderdata: disk write error; zaderdata is unchanged\n' +
-               'Start again');
-  assert.equal(await page.evaluate(() => localStorage.getItem('zader.zaderdata')), null);
-});
+}
 
-test('Page/BadStoredSettingsShowTheirErrorAndAButtonThatRestoresTheDefaults', async () => {
-  const sim = d.runSim('quit\n', {files: {zaderdata: 'abc\r\n'}});
-  const expected = sim.stderr.trim();
-  assert.match(expected, /^Runtime error 106: /);
+// Stored settings that do not load: the page shows the run-time error the sim gives for
+// the same file, and a button that puts the default settings back.
+const kBadStoredSettings = [
+  {name: 'AWordThatIsNoNumber', stored: 'abc\r\n', file: 'abc\r\n'},
+  // A reader of a fixed 4 KiB would see only blank lines there: a short file, no error.
+  {name: 'AFaultBeyondTheFirstFourKilobytes', stored: '\r\n'.repeat(3000) + '7x\r\n',
+   file: '\r\n'.repeat(3000) + '7x\r\n'},
+  // A character no byte gives is not taken for the byte of its low bits ('1').
+  {name: 'ACharacterNoByteGives', stored: '20\u0131\r\n', file: '20?\r\n'},
+];
 
-  const {page} = await open();
-  await page.evaluate(() => localStorage.setItem('zader.zaderdata', 'abc\r\n'));
-  await page.reload();
-  await page.waitForFunction(() => document.getElementById('stage').classList.contains('text'));
-  const text = await d.shownText(page);
-  assert.equal(text.split('\n')[0], expected);
-  assert.ok(await page.$('#reset-settings'), 'the reset button is there');
-  await Promise.all([page.waitForNavigation(), page.click('#reset-settings')]);
-  await d.waitForPhase(page, 0);
-  assert.equal(await page.evaluate(() => localStorage.getItem('zader.zaderdata')), null);
-  assert.equal(await d.shownText(page), null, 'the canvas shows again');
-});
+for (const c of kBadStoredSettings) {
+  test(`Page/BadStoredSettingsShowTheirErrorAndAButtonThatRestoresTheDefaults/${c.name}`,
+       async () => {
+    const sim = d.runSim('quit\n', {files: {zaderdata: c.file}});
+    const expected = sim.stderr.trim();
+    assert.match(expected, /^Runtime error 106: /);
+
+    const {page} = await open();
+    await page.evaluate((text) => localStorage.setItem('zader.zaderdata', text), c.stored);
+    await page.reload();
+    await page.waitForFunction(
+        () => document.getElementById('stage').classList.contains('text'));
+    const text = await d.shownText(page);
+    assert.equal(text.split('\n')[0], expected);
+    assert.ok(await page.$('#reset-settings'), 'the reset button is there');
+    await Promise.all([page.waitForNavigation(), page.click('#reset-settings')]);
+    await d.waitForPhase(page, 0);
+    assert.equal(await page.evaluate(() => localStorage.getItem('zader.zaderdata')), null);
+    assert.equal(await d.shownText(page), null, 'the canvas shows again');
+  });
+}
 
 test('Page/NoCanvasShowsTheGraphicsErrorAsText', async () => {
   const {page} = await open({
