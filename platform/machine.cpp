@@ -359,10 +359,15 @@ void NoSound() {
 // ---------------------------------------------------------------- waiting
 
 void WaitHook(WaitReason reason) {
+    if (reason != WaitReason::Timed || !machine.lastPollTimed) {
+        ++machine.waitPolls;
+    }
+    machine.lastPollTimed = reason == WaitReason::Timed;
     BackendWait(reason);
 }
 
 void FrameEnd() {
+    ++machine.framesEnded;
     BackendFrameEnd();
 }
 

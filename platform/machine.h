@@ -40,6 +40,13 @@ struct Machine {
 
     uint16_t speakerHz;  // the tone sounding now; 0 while silent
     Phase phase;
+
+    // Where the program stands, for records and replays: returns of the frame wait,
+    // and polls of the waits, where the polls of one timed wait count once (how many
+    // it takes depends on how the clock runs, and no key is read while it waits).
+    uint64_t framesEnded;
+    uint64_t waitPolls;
+    bool lastPollTimed;
 };
 
 extern Machine machine;
