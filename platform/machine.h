@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/controls.h"
 #include "platform/phase.h"
 #include "platform/vga.h"
 #include "platform/wait.h"
@@ -47,6 +48,11 @@ struct Machine {
     uint64_t framesEnded;
     uint64_t waitPolls;
     bool lastPollTimed;
+    uint64_t pollsAtFrameEnd;  // waitPolls at the last return of the frame wait
+
+    ControlCodes controls;  // as the game last handed them
+    // Sees every byte the keyboard controller passes on (a record of the session).
+    void (*keyboardTap)(uint8_t byte);
 };
 
 extern Machine machine;

@@ -67,6 +67,10 @@ void ScriptRunner::ProgramEnded(int code) const {
     PrintLine("{\"end\":\"exit\",\"code\":" + std::to_string(code) + "," + WhereJson() + "}");
 }
 
+void ScriptRunner::Quit() const {
+    End("quit", 0);
+}
+
 void ScriptRunner::End(const char* how, int status) const {
     if (dumpAtExit_) {
         PrintLine(DumpJson({}));

@@ -33,6 +33,9 @@ public:
     // --dump-at-exit).
     void ProgramEnded(int code) const;
 
+    // Ends the run at once, as the quit command does (the window is closed).
+    [[noreturn]] void Quit() const;
+
 private:
     enum class Block { None, Frames, Ms, Polls, Idle };
 

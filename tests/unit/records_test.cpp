@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         for (const auto& entry : fs::directory_iterator(fs::path(ZADER_SOURCE_DIR) / "data")) {
             if (entry.path().filename().string()[0] != '.') {
-                fs::copy_file(entry.path(), work_.path() / entry.path().filename());
+                fs::copy_file(entry.path(), work_.Path() / entry.path().filename());
             }
         }
     }
