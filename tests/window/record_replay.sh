@@ -5,7 +5,8 @@
 # the game is lost, the game over, a new game, Escape held to quit. The record replayed by zader-sim
 # and by zader --replay ends in the window's own final state (all but the clock's ms
 # and lastTick, which follow the wall clock); on its way it passes through every
-# phase. A second session, ended by closing the window, ends its record with quit.
+# phase; Escape held for a second stops the window's replay early. A second session,
+# ended by closing the window, ends its record with quit.
 # A record that does not parse or does not fit the data files is refused.
 # Usage: record_replay.sh ZADER ZADER_SIM DATA_DIR
 set -euo pipefail
@@ -96,6 +97,21 @@ status=0
 [ "$status" -eq 0 ] || { cat "$work/replay.err"; fail "the window's replay exited with $status"; }
 [ "$(tail -2 "$work/replay.out" | head -1 | same_state)" = "$(echo "$final" | same_state)" ] ||
     fail "the window's replay ends in another state than the recorded window"
+
+# ---- Escape held for a second ends a replay; a tap does not
+fresh "$work/replay"
+"$zader" --replay "$record" >"$work/stopped.out" 2>/dev/null &
+pid=$!
+find_window >/dev/null
+hold Escape 0.2
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "a tap of Escape ended the replay"
+xdotool keydown Escape
+sleep 1.5
+xdotool keyup Escape
+wait "$pid" || fail "the replay stopped by Escape exited with $?"
+tail -1 "$work/stopped.out" | grep -q '^{"end":"quit","frame":0,' ||
+    fail "the replay stopped by Escape ended with $(tail -1 "$work/stopped.out")"
 
 # ---- a session ended by closing the window
 fresh "$work/closed"
