@@ -30,9 +30,8 @@ ScriptRunner::ScriptRunner(std::vector<Command> commands, bool dumpAtExit, const
 
 void ScriptRunner::OnWait(WaitReason reason) {
     Start();
-    if (block_ == Block::Idle && reason == WaitReason::Key && NoKeyDown()) {
-        Resume();
-    } else if (block_ == Block::Polls && machine.waitPolls >= target_) {
+    const bool idle = block_ == Block::Idle && reason == WaitReason::Key && NoKeyDown();
+    if (idle || (block_ == Block::Polls && machine.waitPolls >= target_)) {
         Resume();
     }
 }

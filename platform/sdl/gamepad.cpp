@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/sdl/record.h"
 #include "platform/phase.h"
+#include "platform/sdl/record.h"
 
 namespace {
 

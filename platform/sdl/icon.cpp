@@ -23,7 +23,7 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
 }  // namespace
 
 const std::vector<IconStroke>& IconStrokes() {
-    static const std::vector<IconStroke> strokes = {
+    static const std::vector<IconStroke> kStrokes = {
         {0x28ff28,
          -24,
          -26,
@@ -49,7 +49,7 @@ const std::vector<IconStroke>& IconStrokes() {
          {{-10, 10}, {0, -18}, {10, 10}, {8, 8}, {4, 6}, {0, 5}, {-4, 6}, {-8, 8}, {-10, 10}}},
         {0xffffff, 22, 18, 1.5, 2, {{-5, 7}, {0, 20}, {5, 7}}},
     };
-    return strokes;
+    return kStrokes;
 }
 
 std::vector<uint32_t> IconPixels() {
@@ -59,8 +59,8 @@ std::vector<uint32_t> IconPixels() {
         for (int y = 0; y < kIconSize; ++y) {
             for (int x = 0; x < kIconSize; ++x) {
                 // The pixel's centre in the view box's coordinates.
-                const double px = x + 0.5 - kIconSize / 2;
-                const double py = y + 0.5 - kIconSize / 2;
+                const double px = x + 0.5 - kIconSize / 2.0;
+                const double py = y + 0.5 - kIconSize / 2.0;
                 double nearest = 1e9;
                 for (size_t i = 1; i < stroke.points.size(); ++i) {
                     const auto [ax, ay] = stroke.points[i - 1];

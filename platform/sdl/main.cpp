@@ -6,8 +6,8 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
-#include "platform/sdl/window_fit.h"
 #include "platform/sdl/record.h"
+#include "platform/sdl/window_fit.h"
 #include "shell/zader.h"
 #include "sim/runner.h"
 

@@ -35,7 +35,7 @@ struct Recording {
     // last taken up. A script is first taken up at the program's first poll.
     uint64_t frames = 0;
     uint64_t polls = 1;
-    uint8_t prefix = 0;   // 128 after an 0xE0 byte
+    uint8_t prefix = 0;     // 128 after an 0xE0 byte
     bool closed = false;    // ended by closing the window
     std::string finalDump;  // the state as the window was closed
 };

@@ -52,8 +52,8 @@ WindowPicture PlacePicture(SDL_Window* window, const SDL_Surface* surface) {
     place.height = std::min(surface->h, windowHeight);
     place.picture = integerScale ? FitPictureWhole(place.width, place.height)
                                  : FitPicture(place.width, place.height);
-    place.newSurface = surface != lastSurface || surface->w != lastSurfaceWidth ||
-                       surface->h != lastSurfaceHeight;
+    place.newSurface =
+        surface != lastSurface || surface->w != lastSurfaceWidth || surface->h != lastSurfaceHeight;
     lastSurface = surface;
     lastSurfaceWidth = surface->w;
     lastSurfaceHeight = surface->h;
