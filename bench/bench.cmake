@@ -1,11 +1,15 @@
 # The benchmarks: zader_bench (Google Benchmark: one frame of play in a busy scene,
-# the line rasteriser) and zader_title_wait, which the window measurement uses to
-# see the title come up. Built only on request (bench/run.sh builds them) and never
-# part of the tests.
+# the line rasteriser), and zader_title_wait and zader_key_sender, with which the
+# window measurement sees the title come up and sends its key presses. Built only on
+# request (bench/run.sh builds them) and never part of the tests.
 find_package(X11 QUIET)
 if(X11_FOUND)
   add_executable(zader_title_wait EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/title_wait.cpp)
   target_link_libraries(zader_title_wait PRIVATE X11::X11)
+endif()
+if(TARGET X11::Xtst)
+  add_executable(zader_key_sender EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/key_sender.cpp)
+  target_link_libraries(zader_key_sender PRIVATE X11::Xtst X11::X11)
 endif()
 find_package(benchmark QUIET)
 if(benchmark_FOUND)

@@ -8,7 +8,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build-bench}"
 cmake -S "$here" -B "$build" -DZADER_SANITIZE=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target zader zader-sim zader_bench zader_title_wait \
+cmake --build "$build" -j "$(nproc)" --target zader zader-sim zader_bench zader_title_wait zader_key_sender \
     >/dev/null
 build="$(cd "$build" && pwd)"
 
@@ -20,6 +20,8 @@ echo "== frame cost and line rasteriser"
     grep -E '^(Benchmark|-{10}|BM_.*(median|mean|cv))' || true
 echo "== zader-sim throughput"
 "$here/bench/sim_throughput.sh" "$build" 200000 3
+echo "== ./play, up to date, to the exec of the game"
+"$here/bench/play_start.sh" 7
 echo "== window under Xvfb, 1x"
 "$here/bench/window_play.sh" "$build" 1 30
 echo "== window under Xvfb, 2x"

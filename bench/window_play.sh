@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real game in a window under Xvfb, played for SECONDS (default 30) with key
-# presses sent by xdotool: time from start until the title is on screen, CPU use of
-# the zader process over the play, the frame intervals against the 12.8732 ms tick,
-# and the peak memory. SCALE 1 runs on a 1024 x 768 screen (a 640 x 480 window), 2 on
+# presses sent by zader_key_sender (XTest): time from start until the title is on
+# screen, CPU use of the zader process over the play, the frame intervals against the
+# 12.8732 ms tick, the time from each press to the first picture showing it, and the
+# peak memory. SCALE 1 runs on a 1024 x 768 screen (a 640 x 480 window), 2 on
 # 1600 x 1200 (the window opens at 1280 x 960). Sound goes to SDL's disk driver
 # (ZADER_BENCH_AUDIO=none: no sound device).
 # Usage: bench/window_play.sh [BUILD_DIR] [SCALE] [SECONDS]
@@ -58,33 +59,11 @@ while [ $(($(now) - start)) -lt 5000000000 ]; do sleep 0.05; done
 xdotool windowfocus --sync "$window"
 hz="$(getconf CLK_TCK)"
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-press() {  # KEY [SECONDS held]
-    # The clock is read just before the press is sent: read after xdotool returns, it
-    # can come later than the program's own reading of the key, and the pairing
-    # below would then take the next press's line.
-    now >>"$work/presses"
-    xdotool keydown --delay 0 "$1"
-    sleep "${2:-0.05}"
-    xdotool keyup --delay 0 "$1"
-}
 ticks0="$(ticks)"
 play0="$(now)"
-end=$((play0 + seconds * 1000000000))
-RANDOM=1
-presses=0
-while [ "$(now)" -lt "$end" ]; do
-    roll=$((RANDOM % 100))
-    if [ $roll -lt 35 ]; then press space
-    elif [ $roll -lt 50 ]; then press Left "0.$((RANDOM % 4 + 1))"
-    elif [ $roll -lt 65 ]; then press Right "0.$((RANDOM % 4 + 1))"
-    elif [ $roll -lt 75 ]; then press Up "0.$((RANDOM % 3 + 1))"
-    elif [ $roll -lt 77 ]; then press Down
-    elif [ $roll -lt 80 ]; then press Return  # a new game once the last ship is lost
-    else sleep 0.1; continue
-    fi
-    presses=$((presses + 1))
-    sleep 0.05
-done
+# The presses come from one X connection kept open, each timed right before it is
+# sent: a new xdotool process for each would add its own start-up to every press.
+presses="$("$build/zader_key_sender" "$seconds" "$work/presses")"
 ticks1="$(ticks)"
 play1="$(now)"
 hwm="$(awk '/^VmHWM/ { print $2 " " $3 }' "/proc/$pid/status")"
@@ -118,8 +97,8 @@ awk -v tick=12.8732 '{ sum += $1; dev[NR] = $2 }
                NR, mean, 100 * (mean - tick) / tick, tick, dev[k], dev[NR]
     }' "$work/deviations"
 if [ -s "$ZADER_LATENCY_LOG" ]; then
-    # Each press goes with the first log line taken in after it (1 ms of slack for
-    # the clock reading after xdotool returns); a line serves one press only.
+    # Each press goes with the first log line taken in after it; a line serves one
+    # press only.
     sort -n "$ZADER_LATENCY_LOG" >"$work/latency.sorted"
     sort -n "$work/presses" | awk -v file="$work/latency.sorted" '
         BEGIN {
@@ -129,7 +108,7 @@ if [ -s "$ZADER_LATENCY_LOG" ]; then
             at = 1
         }
         {
-            while (at <= n && takenIn[at] < $1 - 1000000) at++
+            while (at <= n && takenIn[at] < $1) at++
             if (at <= n) { print (shown[at] - $1) / 1e6; at++ }
         }' | sort -g | awk '{ v[NR] = $1 }
         END {

@@ -31,5 +31,9 @@ void BackendSpeaker(uint16_t hz);
 // Seed source for the random generator.
 uint32_t BackendTimeOfDay();
 
+// A run-time error ends the program: `report` has been written to standard error
+// (without its line end); the backend may show it where the player can see it.
+void BackendRunError(const std::string& report);
+
 // Releases everything the backend holds (window, audio) on any way out.
 void BackendShutdown();

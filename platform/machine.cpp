@@ -324,7 +324,14 @@ void SetKeyboardVector(InterruptHandler handler) {
     machine.keyboardVector = handler;
 }
 
+void HandControlCodes(const ControlCodes& codes) {
+    machine.controls = codes;
+}
+
 void DeliverByte(uint8_t byte) {
+    if (machine.keyboardTap != nullptr) {
+        machine.keyboardTap(byte);
+    }
     machine.keyboardData = byte;
     machine.keyboardVector();
 }
@@ -359,10 +366,19 @@ void NoSound() {
 // ---------------------------------------------------------------- waiting
 
 void WaitHook(WaitReason reason) {
+    // The key wait never reads the tick byte: without this its poll would sleep to a
+    // tick long past, that is not at all.
+    SyncTicks();
+    if (reason != WaitReason::Timed || !machine.lastPollTimed) {
+        ++machine.waitPolls;
+    }
+    machine.lastPollTimed = reason == WaitReason::Timed;
     BackendWait(reason);
 }
 
 void FrameEnd() {
+    ++machine.framesEnded;
+    machine.pollsAtFrameEnd = machine.waitPolls;
     BackendFrameEnd();
 }
 
@@ -391,7 +407,9 @@ int Random(int n) {
 }
 
 void RunError(int code, const std::string& what) {
-    std::fprintf(stderr, "Runtime error %d: %s\n", code, what.c_str());
+    const std::string report = "Runtime error " + std::to_string(code) + ": " + what;
+    std::fprintf(stderr, "%s\n", report.c_str());
     std::fflush(stderr);
+    BackendRunError(report);
     throw ProgramExit{code};
 }

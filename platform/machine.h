@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/controls.h"
 #include "platform/phase.h"
 #include "platform/vga.h"
 #include "platform/wait.h"
@@ -40,6 +41,18 @@ struct Machine {
 
     uint16_t speakerHz;  // the tone sounding now; 0 while silent
     Phase phase;
+
+    // Where the program stands, for records and replays: returns of the frame wait,
+    // and polls of the waits, where the polls of one timed wait count once (how many
+    // it takes depends on how the clock runs, and no key is read while it waits).
+    uint64_t framesEnded;
+    uint64_t waitPolls;
+    bool lastPollTimed;
+    uint64_t pollsAtFrameEnd;  // waitPolls at the last return of the frame wait
+
+    ControlCodes controls;  // as the game last handed them
+    // Sees every byte the keyboard controller passes on (a record of the session).
+    void (*keyboardTap)(uint8_t byte);
 };
 
 extern Machine machine;

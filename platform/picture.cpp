@@ -55,6 +55,18 @@ PictureBox FitPicture(int width, int height) {
     return PictureBox{(width - w) / 2, (height - h) / 2, w, h};
 }
 
+PictureBox FitPictureWhole(int width, int height) {
+    const int widthScale = width / kScreenWidth;
+    const int heightScale = height / kScreenHeight;
+    const int scale = widthScale < heightScale ? widthScale : heightScale;
+    if (scale < 1) {
+        return FitPicture(width, height);
+    }
+    const int w = kScreenWidth * scale;
+    const int h = kScreenHeight * scale;
+    return PictureBox{(width - w) / 2, (height - h) / 2, w, h};
+}
+
 bool PictureConverter::Place(int width, int height, const PictureBox& place) {
     if (width == width_ && height == height_ && place == picture_) {
         return false;

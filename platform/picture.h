@@ -21,6 +21,11 @@ struct PictureBox {
 // black bars on the sides that are left over; pixels are scaled to the nearest.
 PictureBox FitPicture(int width, int height);
 
+// The largest whole multiple of the picture that fits, centred, with black around:
+// every framebuffer pixel becomes the same number of destination pixels, so that
+// every line is equally wide. Where not even 1x fits, FitPicture's area.
+PictureBox FitPictureWhole(int width, int height);
+
 // A destination's memory: `bytesPerPixel` 1, 2 or 4, rows `pitch` bytes apart.
 struct PixelBuffer {
     void* pixels;

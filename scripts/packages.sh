@@ -4,8 +4,11 @@
 ensure_packages() {
     local missing=()
     local package
+    local installed
+    # One dpkg-query for all of them: ./play runs this before every start.
+    installed=" $(dpkg-query -W -f='${Package}:${Status} ' "$@" 2>/dev/null || true)"
     for package in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        if [[ "$installed" != *" $package:install ok installed "* ]]; then
             missing+=("$package")
         fi
     done
@@ -25,8 +28,9 @@ ensure_packages() {
     fi
 }
 
-BUILD_PACKAGES=(cmake make g++ pkg-config libsdl2-dev libpng-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick)
+BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config libsdl2-dev libpng-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick
+               libxtst-dev strace xfonts-base)
 # The formatter and linter ./test pins: Debian 12's, of LLVM 14.
 LINT_PACKAGES=(clang-format-14 clang-tidy-14)
 

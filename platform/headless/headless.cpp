@@ -88,4 +88,6 @@ uint32_t BackendTimeOfDay() {
     return timeOfDay;
 }
 
+void BackendRunError(const std::string&) {}
+
 void BackendShutdown() {}

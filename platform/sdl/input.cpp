@@ -2,21 +2,32 @@
 // a PC keyboard would have sent to the keyboard handler (the key map says which
 // key an SDL key is, platform/key_bytes.cpp which bytes it sends); keys held when
 // the window loses the keyboard are released; closing the window ends the program.
-// Alt+Enter and the window's own events go to video.cpp. No mouse, no joystick.
+// Alt+Enter and the window's own events go to video.cpp, F12 to screenshot.cpp,
+// the gamepads' events to gamepad.cpp; in a replay (record.cpp) the keyboard only
+// counts how long Escape is held. No mouse.
 
 #include <cstring>
 
 #include "platform/key_bytes.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/record.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdl_parts.h"
+#include "platform/sdl/window_fit.h"
 
 namespace {
 
 uint8_t heldKeys[256];  // keys whose press has reached the keyboard handler
 
 void SendKey(int code, bool down) {
+    const int held = KeyTableIndexOf(code);
+    if (!down && held >= 0 && PadsHold(static_cast<uint8_t>(held))) {
+        heldKeys[held] = 0;  // a pad holds it still
+        return;
+    }
     uint8_t bytes[6];
     const int n = PcKeyBytes(code, down, bytes);
     for (int i = 0; i < n; ++i) {
@@ -31,6 +42,7 @@ void SendKey(int code, bool down) {
 // A key still held when the window loses the keyboard is released, so that it
 // cannot stay down in the key table for good.
 void ReleaseHeldKeys() {
+    ReleasePadKeys();
     for (int code = 0; code < 256; ++code) {
         if (heldKeys[code] != 0) {
             heldKeys[code] = 0;
@@ -41,7 +53,9 @@ void ReleaseHeldKeys() {
 
 void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT: throw ProgramExit{0};  // closing the window ends the program from any loop
+        case SDL_QUIT:  // closing the window ends the program from any loop
+            SessionWindowClosed();
+            throw ProgramExit{0};
         case SDL_KEYDOWN: {
             const SDL_Scancode key = event.key.keysym.scancode;
             if (key == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0) {
@@ -49,6 +63,18 @@ void HandleEvent(const SDL_Event& event) {
                     ToggleFullscreen();
                 }
                 return;  // Alt+Enter belongs to the window, not to the game
+            }
+            if (key == SDL_SCANCODE_F12 && F12IsTheWindows()) {
+                if (event.key.repeat == 0) {
+                    TakeScreenshot();
+                }
+                return;
+            }
+            if (Replaying()) {  // the keys come from the record
+                if (key == SDL_SCANCODE_ESCAPE && event.key.repeat == 0) {
+                    ReplayEscape(true);
+                }
+                return;
             }
             const int code = PcKeyCodeOf(key);
             const int index = KeyTableIndexOf(code);
@@ -61,20 +87,36 @@ void HandleEvent(const SDL_Event& event) {
             }
             break;
         }
-        case SDL_KEYUP: SendKey(PcKeyCodeOf(event.key.keysym.scancode), false); break;
+        case SDL_KEYUP: {
+            const SDL_Scancode key = event.key.keysym.scancode;
+            if (Replaying()) {
+                if (key == SDL_SCANCODE_ESCAPE) {
+                    ReplayEscape(false);
+                }
+            } else if (key != SDL_SCANCODE_F12 || !F12IsTheWindows()) {
+                SendKey(PcKeyCodeOf(key), false);
+            }
+            break;
+        }
         case SDL_WINDOWEVENT:
+            ForgetWindowSize();
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 ReleaseHeldKeys();
+                ReplayEscape(false);
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 machine.screenChanged = true;
             }
             break;
-        default: break;
+        default: HandlePadEvent(event); break;
     }
 }
 
 }  // namespace
+
+bool KeyboardHolds(uint8_t code) {
+    return heldKeys[code] != 0;
+}
 
 void ResetInput() {
     std::memset(heldKeys, 0, sizeof heldKeys);

@@ -3,12 +3,14 @@
 // tick), the frame end, and the time of day that seeds the random generator. The
 // window and the events themselves are video.cpp's and input.cpp's.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
 
 #include "platform/backend.h"
 #include "platform/machine.h"
+#include "platform/sdl/record.h"
 #include "platform/sdl/sdl_parts.h"
 #include "platform/timer.h"
 
@@ -33,7 +35,8 @@ uint64_t BackendClock() {
     return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * kTimerInputHz / 1000000000u);
 }
 
-void BackendWait(WaitReason) {
+void BackendWait(WaitReason reason) {
+    ReplayPollStarts(reason);  // a replay's keys come in here, as a record took them
     waitedThisFrame = true;
     PumpEvents();
     if (machine.screenChanged) {
@@ -42,18 +45,20 @@ void BackendWait(WaitReason) {
     NotePressesShown();  // a press that changed nothing on the screen
     // Sleep until the next tick. Key events that arrive meanwhile are taken in when
     // the frame wait returns (BackendFrameEnd), before the frame reads the keys.
-    const int64_t target = ClockToNanoseconds(machine.nextTickClock);
+    const int64_t target = ClockToNanoseconds(std::min(machine.nextTickClock, ReplayWakeLimit()));
     const auto wake = kStartTime + std::chrono::nanoseconds(target);
     const auto wakeNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(wake.time_since_epoch()).count();
     timespec when{static_cast<time_t>(wakeNs / 1000000000), static_cast<long>(wakeNs % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
     }
+    ReplayTimePassed();
 }
 
 void BackendFrameEnd() {
     NoteFrameEnd();
     PumpEvents();  // what was pressed during the sleep counts for this frame
+    ReplayFrameEnds();
     // A frame that overran its tick never waited: show it anyway.
     if (!waitedThisFrame && machine.screenChanged) {
         PresentScreen();
@@ -70,6 +75,6 @@ uint32_t BackendTimeOfDay() {
     const auto centis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() / 10 %
         100;
-    return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 +
-                                 centis);
+    return SessionTimeOfDay(static_cast<uint32_t>(
+        ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + centis));
 }

@@ -11,7 +11,10 @@
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/picture.h"
+#include "platform/sdl/gamepad.h"
+#include "platform/sdl/icon.h"
 #include "platform/sdl/sdl_parts.h"
+#include "platform/sdl/window_fit.h"
 
 namespace {
 
@@ -34,7 +37,11 @@ void PresentScreen() {
     if (surface == nullptr) {
         return;
     }
-    const bool whole = converter.Place(surface->w, surface->h, FitPicture(surface->w, surface->h));
+    const WindowPicture place = PlacePicture(window, surface);
+    if (place.newSurface) {
+        converter.Forget();
+    }
+    const bool whole = converter.Place(place.width, place.height, place.picture);
     if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     }
@@ -67,6 +74,8 @@ void PresentScreen() {
 void ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);  // no pointer over the full-screen picture
+    ForgetWindowSize();
     machine.screenChanged = true;
 }
 
@@ -108,6 +117,9 @@ bool BackendOpenScreen(std::string& message) {
         return false;
     }
     converter.Forget();  // the first present draws the whole window
+    ForgetWindowSize();
+    SetWindowIcon(window);
+    OpenGamepads();
     ResetInput();
     StartMeasurementLogs();
     return true;
@@ -119,6 +131,7 @@ void BackendCloseScreen() {
 
 void BackendShutdown() {
     WriteMeasurementLogs();
+    CloseGamepads();
     CloseAudio();
     if (window != nullptr) {
         SDL_DestroyWindow(window);

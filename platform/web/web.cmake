@@ -46,7 +46,8 @@ add_custom_target(zader-page ALL DEPENDS ${page_outputs})
 add_dependencies(zader-web zader-page)
 
 # zader-sim for node, reading and writing the real current directory.
-add_library(zader_simlib STATIC sim/fields.cpp sim/png_writer.cpp)
+add_library(zader_simlib STATIC sim/fields.cpp sim/png_writer.cpp sim/dump.cpp sim/script.cpp
+                                sim/runner.cpp)
 target_link_libraries(zader_simlib PUBLIC ${ZADER_CORE} platform_headless)
 target_compile_definitions(zader_simlib PRIVATE ZADER_NO_PNG)
 add_executable(zader-sim sim/zader_sim.cpp)

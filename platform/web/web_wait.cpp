@@ -84,6 +84,9 @@ uint32_t BackendTimeOfDay() {
     return static_cast<uint32_t>(zader_page_time_of_day());
 }
 
+// The page already shows standard error, where the report has gone.
+void BackendRunError(const std::string&) {}
+
 void BackendShutdown() {
     BackendCloseScreen();
     zader_page_tone(0, static_cast<double>(BackendClock()) / kTimerInputHz);

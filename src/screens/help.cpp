@@ -6,6 +6,7 @@
 #include "graphics/font.h"
 #include "graphics/ship_model.h"
 #include "input/keyboard.h"
+#include "platform/controls.h"
 #include "platform/phase.h"
 #include "platform/speaker.h"
 #include "platform/timer.h"
@@ -121,6 +122,8 @@ void RedefineKeys() {
     game.keyNewGame = AskForKey("start new game");
     SetColor(0);
     DrawText("choose key to", 130, 380);
+    HandControlCodes({game.keyRotateLeft, game.keyRotateRight, game.keyFire, game.keyThrust,
+                      game.keyHyperspace, game.keyNextShip, game.keyNewGame});
 }
 
 uint8_t AskForKey(std::string_view prompt) {

@@ -6,6 +6,7 @@
 #include "graphics/graph.h"
 #include "graphics/ship_model.h"
 #include "input/keyboard.h"
+#include "platform/controls.h"
 #include "platform/phase.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
@@ -30,6 +31,8 @@ namespace {
 void StartUp() {
     LoadHitTables();
     LoadSettings();
+    HandControlCodes({game.keyRotateLeft, game.keyRotateRight, game.keyFire, game.keyThrust,
+                      game.keyHyperspace, game.keyNextShip, game.keyNewGame});
     for (int i = 1; i <= 7; ++i) {
         game.highScore[i] = 0;  // the high score lives only while the program runs
     }

@@ -1,12 +1,17 @@
 # The tests of the real SDL backend: the game's core on platform_sdl instead of the
-# headless machine, with SDL's dummy video and disk audio drivers: the present path,
-# key events, the key map and the speaker.
+# headless machine, with SDL's dummy video and disk audio drivers and its virtual
+# joysticks: the present path, key events, the key map, the speaker, the gamepads and
+# the window's own keys and icon.
 add_executable(zader_sdl_tests ${PROJECT_SOURCE_DIR}/tests/sdl/present_test.cpp
                                ${PROJECT_SOURCE_DIR}/tests/sdl/input_test.cpp
                                ${PROJECT_SOURCE_DIR}/tests/sdl/keymap_test.cpp
                                ${PROJECT_SOURCE_DIR}/tests/sdl/speaker_test.cpp
                                ${PROJECT_SOURCE_DIR}/tests/sdl/dom_keys_match_test.cpp
+                               ${PROJECT_SOURCE_DIR}/tests/sdl/gamepad_test.cpp
+                               ${PROJECT_SOURCE_DIR}/tests/sdl/window_test.cpp
                                ${PROJECT_SOURCE_DIR}/platform/web/dom_keys.cpp)
 target_link_libraries(zader_sdl_tests PRIVATE ${ZADER_CORE} platform_sdl
                                               GTest::gtest GTest::gtest_main)
-gtest_discover_tests(zader_sdl_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+target_compile_definitions(zader_sdl_tests PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+gtest_discover_tests(zader_sdl_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                     PROPERTIES ENVIRONMENT "ZADER_MESSAGE_BOX=0")

@@ -1,0 +1,265 @@
+// zader-sim's options for records and replays: the starting time of day, the
+// "#! zader-sim" line, the dump at exit, and the refusal of a record that does not
+// parse or was made with other data files, before anything runs.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/script.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SimRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string CrcHex(const std::string& file) {
+    uint32_t crc = 0;
+    EXPECT_TRUE(FileCrc32(file, crc)) << file;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08x", crc);
+    return hex;
+}
+
+// Each test runs zader-sim in a directory of its own holding the shipped data files.
+class Records : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const auto& entry : fs::directory_iterator(fs::path(ZADER_SOURCE_DIR) / "data")) {
+            if (entry.path().filename().string()[0] != '.') {
+                fs::copy_file(entry.path(), work_.Path() / entry.path().filename());
+            }
+        }
+    }
+
+    SimRun Run(const std::string& options, const std::string& script) {
+        WriteFile("script.sim", script);
+        const std::string command =
+            "'" ZADER_SIM_PATH "' " + options + " script.sim 2>stderr.txt </dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        EXPECT_NE(pipe, nullptr);
+        SimRun run{-1, "", ""};
+        if (pipe == nullptr) {
+            return run;
+        }
+        char buffer[65536];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            run.out.append(buffer, n);
+        }
+        const int status = pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.err = ReadFile("stderr.txt");
+        return run;
+    }
+
+    WorkDirectory work_{"records"};
+};
+
+// The first wave's boulders are placed by the random generator.
+constexpr const char* kWave = "frames 250\ndump boulderX boulderY boulderVX boulderVY\nquit\n";
+
+TEST_F(Records, TimeOfDayTakesThePlaceOfTheSeed) {
+    // --seed 1 stands for the time of day 2654795761 (1 * 2654435761 + 360000).
+    const SimRun seeded = Run("--seed 1", kWave);
+    ASSERT_EQ(seeded.status, 0) << seeded.err;
+    EXPECT_EQ(Run("--time-of-day 2654795761", kWave).out, seeded.out);
+    EXPECT_EQ(Run("--seed 8 --time-of-day 2654795761", kWave).out, seeded.out);
+    EXPECT_EQ(Run("--time-of-day 2654795761 --seed 8", kWave).out, seeded.out);
+    EXPECT_NE(Run("--time-of-day 2654795762", kWave).out, seeded.out);
+    EXPECT_NE(Run("--seed 8", kWave).out, seeded.out);
+}
+
+TEST_F(Records, HashBangLineBringsItsOptions) {
+    const SimRun given = Run("--time-of-day 4523187 --dump-at-exit", kWave);
+    ASSERT_EQ(given.status, 0) << given.err;
+    ASSERT_EQ(Lines(given.out).size(), 3u);  // the dump, the dump at exit, the end
+    const std::string options = " --time-of-day 4523187 --dump-at-exit\n";
+    EXPECT_EQ(Run("", "#! zader-sim" + options + kWave).out, given.out);
+    EXPECT_EQ(Run("", "#!/usr/local/bin/zader-sim" + options + kWave).out, given.out);
+    // The command line's --seed does not undo the record's time of day.
+    EXPECT_EQ(Run("--seed 3", "#! zader-sim" + options + kWave).out, given.out);
+    // Another program's "#!" line is a comment, as it always was.
+    EXPECT_EQ(
+        Run("--time-of-day 4523187 --dump-at-exit", "#! other-sim --fast\n" + std::string(kWave))
+            .out,
+        given.out);
+}
+
+TEST(RecordHeader, HashBangLineReadsBackAsTheSameOptions) {
+    RunOptions written;
+    written.timeOfDayGiven = true;
+    written.timeOfDay = 8639999;
+    written.dumpAtExit = true;
+    written.checks = {{"Colision.tbl", 0x0123abcdu}, {"zaderdata", 0xfedc9876u}};
+    const std::string line = HashBangLine(written);
+    EXPECT_EQ(line,
+              "#! zader-sim --time-of-day 8639999 --dump-at-exit --check-crc32 "
+              "Colision.tbl=0123abcd --check-crc32 zaderdata=fedc9876");
+    std::istringstream in(line + "\nframes 1\n");
+    std::vector<Command> commands;
+    RunOptions read;
+    std::string error;
+    ASSERT_TRUE(ParseScript(in, commands, read, error)) << error;
+    EXPECT_EQ(commands.size(), 1u);
+    EXPECT_TRUE(read.timeOfDayGiven);
+    EXPECT_EQ(read.timeOfDay, written.timeOfDay);
+    EXPECT_TRUE(read.dumpAtExit);
+    ASSERT_EQ(read.checks.size(), 2u);
+    EXPECT_EQ(read.checks[0].file, "Colision.tbl");
+    EXPECT_EQ(read.checks[0].crc, 0x0123abcdu);
+    EXPECT_EQ(read.checks[1].file, "zaderdata");
+    EXPECT_EQ(read.checks[1].crc, 0xfedc9876u);
+}
+
+TEST(RecordHeader, Crc32IsTheCommonOne) {
+    WorkDirectory work("crc");
+    const std::pair<std::string, uint32_t> cases[] = {
+        {"", 0x00000000u},
+        {"123456789", 0xcbf43926u},  // the check value of CRC-32 (zlib, PNG, gzip)
+        {"The quick brown fox jumps over the lazy dog", 0x414fa339u},
+    };
+    for (const auto& [bytes, crc] : cases) {
+        WriteFile("file", bytes);
+        uint32_t found = 1;
+        ASSERT_TRUE(FileCrc32("file", found));
+        EXPECT_EQ(found, crc) << bytes;
+    }
+    uint32_t unused = 0;
+    EXPECT_FALSE(FileCrc32("missing", unused));
+}
+
+// ---------------------------------------------------------------- the dump at exit
+
+struct Ending {
+    const char* name;
+    const char* script;
+    const char* endLine;  // how the last line begins
+    int status;
+    const char* phase;
+};
+
+class DumpAtExit : public Records, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(DumpAtExit, ComesJustBeforeTheLastLineAndTellsTheSameMoment) {
+    const Ending& ending = GetParam();
+    const SimRun run = Run("--dump-at-exit", ending.script);
+    EXPECT_EQ(run.status, ending.status) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    const std::string& dump = lines[0];
+    const std::string& end = lines[1];
+    EXPECT_EQ(end.rfind(ending.endLine, 0), 0u) << end;
+    // {"end":...,"frame":F,"ms":T} and {"frame":F,"ms":T,"phase":...}
+    const std::string moment = end.substr(end.find("\"frame\""), std::string::npos);
+    EXPECT_EQ(dump.rfind("{" + moment.substr(0, moment.size() - 1) + ",\"phase\":\"" +
+                             ending.phase + "\",\"fields\":{",
+                         0),
+              0u)
+        << dump << "\n"
+        << end;
+    for (const char* name :
+         {"\"flameFlicker\":", "\"hitLeft1\":[", "\"score\":\"", "\"speakerHz\":", "\"palette\":[[",
+          "\"pitDivisor\":", "\"keyDown\":["}) {
+        EXPECT_NE(dump.find(name), std::string::npos) << name;
+    }
+}
+
+constexpr Ending kEndings[] = {
+    {"Quit", "frames 10\nquit\n", "{\"end\":\"quit\",", 0, "play"},
+    {"ScriptRunsOut", "frames 10\n", "{\"end\":\"script\",", 0, "play"},
+    {"ProgramExits", "frames 300\ndown 1\nframes 5\n", "{\"end\":\"exit\",\"code\":0,", 0,
+     "gameover"},
+    {"Stuck", "frames 10\ndown 59\nframes 1\n", "{\"end\":\"stuck\",", 65, "help"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, DumpAtExit, ::testing::ValuesIn(kEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- refusals
+
+struct Refusal {
+    const char* name;
+    const char* options;
+    const char* script;  // "{zaderdata}" and "{tbl}" stand for the shipped files' CRC-32
+    const char* change;  // "", "edit zaderdata", "remove Colision.tbl"
+    const char* message;
+};
+
+class Refused : public Records, public ::testing::WithParamInterface<Refusal> {};
+
+std::string Substitute(std::string text, const std::string& name, const std::string& value) {
+    for (size_t at; (at = text.find(name)) != std::string::npos;) {
+        text.replace(at, name.size(), value);
+    }
+    return text;
+}
+
+TEST_P(Refused, WithExit64AndAMessageBeforeAnythingRuns) {
+    const Refusal& refusal = GetParam();
+    std::string script = Substitute(refusal.script, "{zaderdata}", CrcHex("zaderdata"));
+    script = Substitute(script, "{tbl}", CrcHex("Colision.tbl"));
+    const std::string before = ReadFile("zaderdata");
+    if (std::string(refusal.change) == "edit zaderdata") {
+        WriteFile("zaderdata", before + "\r\n");
+    } else if (std::string(refusal.change) == "remove Colision.tbl") {
+        fs::remove("Colision.tbl");
+    }
+    const SimRun run = Run(refusal.options, script + "frames 10\ndown 59\nup 59\n");
+    EXPECT_EQ(run.status, 64);
+    EXPECT_EQ(run.out, "") << "the program ran";
+    EXPECT_NE(run.err.find(refusal.message), std::string::npos) << run.err;
+}
+
+constexpr Refusal kRefusals[] = {
+    {"UnknownOptionOnTheHashBangLine", "", "#! zader-sim --fast\n", "",
+     "line 1: #! zader-sim --fast: unknown option --fast"},
+    {"WordThatIsNoOption", "", "#! zader-sim 7\n", "",
+     "line 1: #! zader-sim 7: '7' is not an option"},
+    {"TimeOfDayOutOfRange", "", "#! zader-sim --time-of-day -1\n", "",
+     "line 1: #! zader-sim --time-of-day -1: --time-of-day takes a whole number"},
+    {"ShortChecksum", "", "#! zader-sim --check-crc32 zaderdata=1234567\n", "",
+     "line 1: #! zader-sim --check-crc32 zaderdata=1234567: --check-crc32 takes FILE=XXXXXXXX"},
+    {"UnknownCommand", "", "#! zader-sim --dump-at-exit\nframes 1\n\njump 3\n", "",
+     "line 4: jump 3: unknown command 'jump'"},
+    {"OtherSettingsFile", "",
+     "#! zader-sim --check-crc32 Colision.tbl={tbl} --check-crc32 zaderdata={zaderdata}\n",
+     "edit zaderdata", "zaderdata is not the file the record was made with"},
+    {"MissingHitTables", "", "#! zader-sim --check-crc32 Colision.tbl={tbl}\n",
+     "remove Colision.tbl", "Colision.tbl: cannot read it here"},
+    {"ChecksumOnTheCommandLine", "--check-crc32 zaderdata=00000000", "", "",
+     "zaderdata is not the file the record was made with (CRC-32 "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, Refused, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Records, MatchingDataFilesLetTheRecordRun) {
+    const std::string script = "#! zader-sim --check-crc32 Colision.tbl=" + CrcHex("Colision.tbl") +
+                               " --check-crc32 zaderdata=" + CrcHex("zaderdata") +
+                               "\nframes 10\nquit\n";
+    const SimRun run = Run("", script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("{\"end\":\"quit\",\"frame\":10,", 0), 0u) << run.out;
+}
+
+}  // namespace

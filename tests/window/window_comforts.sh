@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The window's own comforts under Xvfb, with no window manager, on the title screen
+# (which stands still for 4.4 s):
+# - the window has its icon, 128 x 128;
+# - F12 writes a screenshot into screenshots/ of the data directory and says where;
+#   it is the picture exactly as zader-sim's png command writes it;
+# - Alt+Enter, which no window manager grants here, leaves the picture at twice the
+#   size in the unchanged 1280 x 960 window, and so does going back;
+# - --integer-scale in a window of 1000 x 700 shows the picture at 1x, centred;
+#   without it the picture fills the height;
+# - with F12 defined as a control, F12 is that control and takes no screenshot.
+# Usage: window_comforts.sh ZADER ZADER_SIM DATA_DIR
+set -euo pipefail
+if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
+    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
+fi
+zader="$(readlink -f "$1")"
+sim="$(readlink -f "$2")"
+data="$(readlink -f "$3")"
+work="$(mktemp -d)"
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0 XDG_DATA_HOME="$work/home"
+fail() { echo "$*"; exit 1; }
+cp "$data/Colision.tbl" "$data/zaderdata" "$work/"
+cd "$work"
+
+start() {  # OPTIONS...: starts zader and finds its window
+    "$zader" "$@" >"$work/out.txt" 2>"$work/err.txt" &
+    pid=$!
+    window=""
+    for _ in $(seq 200); do
+        window="$(xdotool search --name '^Zader$' 2>/dev/null | head -1 || true)"
+        [ -n "$window" ] && break
+        sleep 0.05
+    done
+    [ -n "$window" ] || fail "no window called Zader"
+    xdotool windowfocus --sync "$window"
+    sleep 0.5  # the title is drawn
+}
+stop() {
+    kill -TERM "$pid"
+    wait "$pid" || fail "zader exited with $? when closed"
+    pid=""
+}
+# The box around the lit pixels, as WxH+X+Y.
+lit_box() {
+    xwd -silent -id "$window" | convert xwd:- -threshold 50% -format '%@' info:
+}
+scaled() {  # BOX FACTOR X Y: the box scaled and moved
+    echo "$1" | awk -F'[x+]' -v f="$2" -v dx="$3" -v dy="$4" \
+        '{ printf "%dx%d+%d+%d\n", $1 * f, $2 * f, $3 * f + dx, $4 * f + dy }'
+}
+
+# The title as zader-sim draws it.
+printf 'ms 1000\npng title.png\nquit\n' | "$sim" >/dev/null
+title="$(convert title.png -threshold 50% -format '%@' info:)"
+
+# ---- icon, screenshot, full screen not granted
+start
+geometry="$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')"
+[ "$geometry" = 1280x960 ] || fail "window is $geometry, expected 1280x960"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (128 x 128):' ||
+    fail "the window has no 128 x 128 icon"
+xdotool key F12
+shot=""
+for _ in $(seq 40); do
+    shot="$(ls "$work/home/zader/screenshots/"*.png 2>/dev/null | head -1 || true)"
+    [ -n "$shot" ] && break
+    sleep 0.05
+done
+[ -n "$shot" ] || fail "F12 wrote no screenshot"
+sleep 0.2
+grep -qx "screenshot: $shot" out.txt || fail "standard output does not say where: $(cat out.txt)"
+cmp -s "$shot" title.png || fail "the screenshot is not the picture zader-sim writes"
+[ "$(lit_box)" = "$(scaled "$title" 2 0 0)" ] || fail "2x picture at $(lit_box), title at $title"
+xdotool key alt+Return
+sleep 0.5
+[ "$(lit_box)" = "$(scaled "$title" 2 0 0)" ] ||
+    fail "after Alt+Enter the picture is at $(lit_box), expected $(scaled "$title" 2 0 0)"
+xdotool key alt+Return
+sleep 0.5
+[ "$(lit_box)" = "$(scaled "$title" 2 0 0)" ] || fail "back from Alt+Enter the picture is at $(lit_box)"
+stop
+
+# ---- integer scaling, and the 4:3 fit beside it
+start --integer-scale
+xdotool windowsize --sync "$window" 1000 700
+sleep 0.5
+[ "$(lit_box)" = "$(scaled "$title" 1 180 110)" ] ||
+    fail "integer scale: picture at $(lit_box), expected $(scaled "$title" 1 180 110)"
+stop
+start
+xdotool windowsize --sync "$window" 1000 700
+sleep 0.5
+box="$(lit_box)"
+[ "$box" != "$(scaled "$title" 1 180 110)" ] || fail "without --integer-scale the picture stays at 1x"
+height="$(echo "$box" | awk -F'[x+]' '{ print $2 }')"
+[ "$height" -gt "$(echo "$title" | awk -F'[x+]' '{ print int($2 * 1.4) }')" ] ||
+    fail "without --integer-scale the picture is not scaled to the window ($box)"
+stop
+
+# ---- F12 as the fire key
+rm -rf "$work/home/zader/screenshots"
+printf '75\r\n77\r\n88\r\n72\r\n80\r\n49\r\n28\r\n3\r\n1\r\n' >zaderdata
+start --record "$work/f12.sim"
+sleep 4.5
+xdotool keydown F12
+sleep 0.1
+xdotool keyup F12
+sleep 0.3
+stop
+[ ! -e "$work/home/zader/screenshots" ] || fail "F12 took a screenshot while it is the fire key"
+grep -qx 'down 88' "$work/f12.sim" || fail "F12 did not reach the game as the fire key"
+echo "window comforts: ok (icon, screenshot, full screen not granted, integer scale, F12 as a control)"
