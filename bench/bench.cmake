@@ -15,3 +15,8 @@ if(benchmark_FOUND)
                                             benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(zader_bench PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
+# The speaker through the real SDL backend and the disk audio driver: a capture of shot
+# sweeps, and its analysis (tone lengths, aliases, the delay of each change).
+add_executable(zader_speaker_capture EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/speaker_capture.cpp)
+target_link_libraries(zader_speaker_capture PRIVATE ${ZADER_CORE} platform_sdl)
+add_executable(zader_speaker_analyse EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/speaker_analyse.cpp)
