@@ -1,25 +1,28 @@
 // The SDL backend: a window showing the framebuffer through the DAC palette, the
-// keyboard turned into set-1 bytes for the keyboard handler, the speaker as a square
-// wave, and waits that sleep until the next timer tick.
+// keyboard turned into set-1 bytes for the keyboard handler, the speaker as a
+// band-limited square wave on the frame clock, and waits that sleep until the next
+// timer tick.
 //
 // Sections: state | clock | screen | keyboard and events | waiting | speaker
 
 #include <SDL2/SDL.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "platform/sdl/keymap.h"
+#include "platform/square_synth.h"
 #include "platform/timer.h"
+#include "platform/tone_schedule.h"
 
 namespace {
 
@@ -30,7 +33,6 @@ using SteadyClock = std::chrono::steady_clock;
 const SteadyClock::time_point startTime = SteadyClock::now();
 SDL_Window* window = nullptr;
 SDL_AudioDeviceID audioDevice = 0;
-int audioRate = 48000;
 bool sdlStarted = false;
 bool waitedThisFrame = false;
 uint8_t heldKeys[256];  // keys whose press has reached the keyboard handler
@@ -264,28 +266,71 @@ void Present() {
 
 // ---------------------------------------------------------------- speaker
 
-std::atomic<uint32_t> speakerHz{0};
-double wavePhase = 0.0;  // audio thread only
+// The band-limited square wave of platform/square_synth, its changes placed in the
+// stream by platform/tone_schedule: each at the sample handed to SDL one fixed delay
+// after the tick on which its frame began. Without a device the game plays silently
+// and its requests cost nothing.
 
-// A square wave whose phase runs on across changes of pitch, so that a new tone
-// starts without a click.
+class AudioClock final : public StreamClock {
+public:
+    uint64_t Now() override { return BackendClock(); }
+};
+
+AudioClock audioClock;
+std::unique_ptr<ToneSchedule> toneSchedule;  // while a device plays
+std::unique_ptr<SquareSynth> squareWave;
+
+// With ZADER_AUDIO_LOG set, every buffer (its first sample, when it was asked for) and
+// every change of tone (its stamp, the sample where it is heard, the tone) is kept and
+// written to that file when the program ends, for bench/speaker_analyse.
+const char* audioLogPath = nullptr;
+struct AudioLogBuffer {
+    int64_t start;
+    int64_t ns;
+};
+struct AudioLogChange {
+    int64_t stampNs;
+    int64_t centre;
+    uint16_t hz;
+};
+std::vector<AudioLogBuffer> audioLogBuffers;  // audio thread only while the device is open
+std::vector<AudioLogChange> audioLogChanges;
+
 void AudioCallback(void*, Uint8* stream, int length) {
     float* out = reinterpret_cast<float*>(stream);
     const int count = length / static_cast<int>(sizeof(float));
-    const uint32_t hz = speakerHz.load(std::memory_order_relaxed);
-    constexpr float kLevel = 0.12f;
-    if (hz == 0) {
-        for (int i = 0; i < count; ++i) {
-            out[i] = 0.0f;
+    ScheduledChange changes[32];
+    const int n = RenderSpeaker(*toneSchedule, *squareWave, out, count, changes, 32);
+    if (audioLogPath != nullptr) {
+        if (audioLogBuffers.size() < audioLogBuffers.capacity()) {
+            audioLogBuffers.push_back(AudioLogBuffer{
+                toneSchedule->BufferStart(), ClockToNanoseconds(toneSchedule->BufferClock())});
         }
+        for (int i = 0; i < n && audioLogChanges.size() < audioLogChanges.capacity(); ++i) {
+            audioLogChanges.push_back(AudioLogChange{
+                ClockToNanoseconds(changes[i].stamp),
+                toneSchedule->BufferStart() + changes[i].offset + SquareSynth::kLatency,
+                changes[i].hz});
+        }
+    }
+}
+
+void WriteAudioLog() {
+    if (audioLogPath == nullptr) {
         return;
     }
-    const double step = static_cast<double>(hz) / audioRate;
-    for (int i = 0; i < count; ++i) {
-        out[i] = wavePhase < 0.5 ? kLevel : -kLevel;
-        wavePhase += step;
-        wavePhase -= static_cast<int>(wavePhase);
+    if (FILE* log = std::fopen(audioLogPath, "w")) {
+        for (const AudioLogBuffer& b : audioLogBuffers) {
+            std::fprintf(log, "buffer %lld %lld\n", static_cast<long long>(b.start),
+                         static_cast<long long>(b.ns));
+        }
+        for (const AudioLogChange& c : audioLogChanges) {
+            std::fprintf(log, "change %lld %lld %u\n", static_cast<long long>(c.stampNs),
+                         static_cast<long long>(c.centre), c.hz);
+        }
+        std::fclose(log);
     }
+    audioLogPath = nullptr;
 }
 
 void OpenAudio() {
@@ -310,8 +355,25 @@ void OpenAudio() {
         audioDevice = 0;
         return;
     }
-    audioRate = have.freq;
+    squareWave = std::make_unique<SquareSynth>(have.freq);
+    toneSchedule =
+        std::make_unique<ToneSchedule>(have.freq, have.samples, SquareSynth::kLatency, audioClock);
+    audioLogPath = std::getenv("ZADER_AUDIO_LOG");
+    if (audioLogPath != nullptr) {
+        audioLogBuffers.reserve(1 << 21);  // about three hours of 256-sample buffers
+        audioLogChanges.reserve(1 << 20);  // and of frames
+    }
     SDL_PauseAudioDevice(audioDevice, 0);
+}
+
+void CloseAudio() {
+    if (audioDevice != 0) {
+        SDL_CloseAudioDevice(audioDevice);  // the audio thread has ended when this returns
+        audioDevice = 0;
+    }
+    WriteAudioLog();
+    toneSchedule.reset();
+    squareWave.reset();
 }
 
 // ---------------------------------------------------------------- keyboard and events
@@ -486,8 +548,10 @@ void BackendFrameEnd() {
     pressesTakenIn.clear();
 }
 
-void BackendSpeaker(uint16_t hz) {
-    speakerHz.store(hz, std::memory_order_relaxed);
+void BackendSpeaker(uint16_t hz, uint64_t stamp) {
+    if (toneSchedule != nullptr) {
+        toneSchedule->Request(stamp, hz);
+    }
 }
 
 uint32_t BackendTimeOfDay() {
@@ -522,10 +586,7 @@ void BackendShutdown() {
         }
         latencyLogPath = nullptr;
     }
-    if (audioDevice != 0) {
-        SDL_CloseAudioDevice(audioDevice);
-        audioDevice = 0;
-    }
+    CloseAudio();
     if (window != nullptr) {
         SDL_DestroyWindow(window);
         window = nullptr;
