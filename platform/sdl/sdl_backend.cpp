@@ -6,6 +6,7 @@
 // Sections: state | clock | screen | keyboard and events | waiting | speaker
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <cerrno>
 #include <chrono>
@@ -333,7 +334,27 @@ void WriteAudioLog() {
     audioLogPath = nullptr;
 }
 
+// ALSA reports each failed open on stderr: eight lines on a machine without a sound
+// card while SDL looks for a device. Its error handler is silenced before SDL opens
+// audio, looked up in the process (SDL's own ALSA library) or loaded for the purpose.
+extern "C" void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* set = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler");
+    if (set == nullptr) {
+        if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY)) {  // stays loaded for SDL
+            set = dlsym(alsa, "snd_lib_error_set_handler");
+        }
+    }
+    if (set != nullptr) {
+        reinterpret_cast<SetHandler>(set)(QuietAlsaError);
+    }
+}
+
 void OpenAudio() {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;  // no sound device: the game plays silently
     }
