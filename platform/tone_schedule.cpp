@@ -1,5 +1,5 @@
-// The speaker's timing: requests from the game thread, the delay-locked loop that
-// follows the audio device's pace, and the changes placed at their samples.
+// The speaker's timing: requests from the game thread, the line that follows the
+// audio device's pace, and the changes placed at their samples.
 //
 // Sections: stamps | requests | following the device | placing the changes | rendering
 
@@ -40,24 +40,26 @@ void ToneSchedule::Request(uint64_t stamp, uint16_t hz) {
 
 // ---------------------------------------------------------------- following the device
 //
-// The line from the clock to the stream's samples is found in two stages. For its first
-// half second the device's pace is a least-squares line through the times at which the
-// buffers were asked for: it finds a pace far from the nominal one (SDL's disk driver
-// with a short delay runs five times fast) within a few buffers, and is hardly moved by
-// one late buffer. From then on a delay-locked loop (after F. Adriaensen, "Using a DLL
-// to filter time") foresees when the next buffer will be asked for and corrects its
-// line and its pace by the error it finds there. Its bandwidth is a trade: wide
-// enough to follow a device whose pace wanders (the disk driver's, by a percent within
-// seconds), narrow enough that the jitter of single buffers hardly moves the line.
+// The device's pace is the slope of a least-squares line through the times at which
+// its buffers were asked for against their first samples: over everything for the
+// first half second, which finds a pace far from the nominal one (SDL's disk driver
+// with a short delay runs five times fast) within a few buffers, then weighted to the
+// last ten seconds or so, which follows a pace that drifts while one late buffer (or
+// a stall of a tenth of a second) hardly moves it. The line that places the changes
+// runs at that pace, and its phase is pulled towards the times of the buffers by a
+// loop of first order (no overshoot), narrow enough that the jitter of single
+// buffers hardly moves it.
 
 namespace {
 
-constexpr double kFitSeconds = 0.5;     // of stream, fitted before the loop takes over
+constexpr double kFitSeconds = 0.5;     // of stream, fitted with equal weights
+constexpr double kPaceSeconds = 10.0;   // then the weights fall by e in this much stream
+constexpr double kPhaseHz = 1.0;        // the bandwidth of the loop on the line's phase
+constexpr double kMaxLoopGain = 0.3;    // keeps a long buffer's loop stable
+constexpr double kLostSeconds = 0.040;  // an error beyond this (or four buffers): start again
 constexpr int kBurstBuffers = 8;        // buffers asked for at once among the first few
 constexpr double kBurstGap = 0.05;      // (a twentieth of a buffer apart) are a burst
-constexpr double kLoopHz = 0.5;         // the loop's bandwidth
-constexpr double kLostSeconds = 0.040;  // an error beyond this (or four buffers): start again
-constexpr double kMaxLoopGain = 0.3;    // keeps a long buffer's loop stable
+constexpr double kRebase = 1 << 24;     // samples from the fit's origin before it moves
 
 }  // namespace
 
@@ -67,8 +69,41 @@ void ToneSchedule::StartLine(double now) {
     fitTime_ = now;
     fitStart_ = nextStart_;
     fitCount_ = 0;
-    fitX_ = fitY_ = fitXX_ = fitXY_ = 0.0;
+    fitN_ = fitX_ = fitY_ = fitXX_ = fitXY_ = 0.0;
     followed_ = 0.0;
+}
+
+void ToneSchedule::FitBuffer(double now, int count) {
+    auto x = static_cast<double>(nextStart_ - fitStart_);
+    if (x > kRebase) {
+        // Keep the sums small: the same line, from an origin at this buffer.
+        const double y = now - fitTime_;
+        fitXY_ += -x * fitY_ - y * fitX_ + x * y * fitN_;
+        fitXX_ += -2.0 * x * fitX_ + x * x * fitN_;
+        fitX_ -= x * fitN_;
+        fitY_ -= y * fitN_;
+        fitStart_ = nextStart_;
+        fitTime_ = now;
+        x = 0.0;
+    }
+    const double y = now - fitTime_;
+    fitLast_ = now;
+    ++fitCount_;
+    const double keep = fitting_ ? 1.0 : std::exp(-count * secondsPerSample_ / kPaceSeconds);
+    fitN_ = fitN_ * keep + 1.0;
+    fitX_ = fitX_ * keep + x;
+    fitY_ = fitY_ * keep + y;
+    fitXX_ = fitXX_ * keep + x * x;
+    fitXY_ = fitXY_ * keep + x * y;
+    fitAt_ = y;
+    const double spread = fitN_ * fitXX_ - fitX_ * fitX_;
+    if (fitCount_ >= 2 && spread > 0.0) {
+        // A burst of buffers at the start must not make the pace absurd: between
+        // eight times fast and eight times slow.
+        secondsPerSample_ =
+            std::clamp((fitN_ * fitXY_ - fitX_ * fitY_) / spread, 0.125 / rate_, 8.0 / rate_);
+        fitAt_ = (fitY_ - secondsPerSample_ * fitX_) / fitN_ + secondsPerSample_ * x;
+    }
 }
 
 void ToneSchedule::FollowDevice(double now, int count) {
@@ -81,37 +116,18 @@ void ToneSchedule::FollowDevice(double now, int count) {
         ++restarts_;  // a stall, or a new device: the line starts again at this buffer
         StartLine(now);
     }
+    FitBuffer(now, count);
+    const double period = count * secondsPerSample_;
     if (fitting_) {
-        const auto x = static_cast<double>(nextStart_ - fitStart_);
-        const double y = now - fitTime_;
-        fitLast_ = now;
-        ++fitCount_;
-        fitX_ += x;
-        fitY_ += y;
-        fitXX_ += x * x;
-        fitXY_ += x * y;
-        const double n = fitCount_;
-        const double spread = n * fitXX_ - fitX_ * fitX_;
-        double at = y;
-        if (fitCount_ >= 2 && spread > 0.0) {
-            // A burst of buffers at the start (a device filling its queue) must not
-            // make the pace absurd: between eight times fast and eight times slow.
-            secondsPerSample_ =
-                std::clamp((n * fitXY_ - fitX_ * fitY_) / spread, 0.125 / rate_, 8.0 / rate_);
-            at = (fitY_ - secondsPerSample_ * fitX_) / n + secondsPerSample_ * x;
-        }
-        bufferTime_ = fitTime_ + at;
-        nextTime_ = bufferTime_ + count * secondsPerSample_;
-        followed_ += count * secondsPerSample_;
+        bufferTime_ = fitTime_ + fitAt_;  // on the fitted line itself
+        nextTime_ = bufferTime_ + period;
+        followed_ += period;
         fitting_ = followed_ < kFitSeconds;
         return;
     }
-    const double period = count * secondsPerSample_;
-    const double error = now - nextTime_;
-    const double w = std::min(kMaxLoopGain, 2 * M_PI * kLoopHz * period);
+    const double gain = std::min(kMaxLoopGain, 2 * M_PI * kPhaseHz * period);
     bufferTime_ = nextTime_;
-    nextTime_ += std::sqrt(2.0) * w * error + period;
-    secondsPerSample_ += w * w * error / count;
+    nextTime_ += gain * (now - nextTime_) + period;
 }
 
 double ToneSchedule::SampleOf(uint64_t stamp) const {

@@ -6,9 +6,8 @@
 //
 // The stream's samples are consumed on the audio device's clock, which runs a little
 // fast or slow against the emulated one (and the buffers are asked for with some
-// jitter). The mapping from the emulated clock to samples follows the device: a
-// delay-locked loop over the times at which the buffers are asked for, whose clock
-// readings come through StreamClock.
+// jitter). The mapping from the emulated clock to samples follows the device: a line
+// fitted to the times at which the buffers are asked for, read through StreamClock.
 //
 // Free of SDL: the SDL backend uses it from its audio callback; a backend with its own
 // audio clock uses only StampSeconds and the delay.
@@ -78,6 +77,7 @@ private:
     };
 
     void StartLine(double now);
+    void FitBuffer(double now, int count);
     void FollowDevice(double now, int count);
     void Plan(const PlannedChange& change);
 
@@ -99,15 +99,16 @@ private:
     double bufferTime_ = 0.0;  // seconds, on the line, of the buffer's first sample
     double nextTime_ = 0.0;    // the same, foreseen for the next buffer
     double secondsPerSample_;  // the device's pace as followed
-    // The least-squares line through the first buffers' times (seconds from fitTime_)
-    // against their first samples (from fitStart_).
-    bool fitting_ = false;
+    // The weighted least-squares line through the buffers' times (seconds from
+    // fitTime_) against their first samples (from fitStart_).
+    bool fitting_ = false;   // equal weights, the line itself placing the changes
+    double followed_ = 0.0;  // seconds of stream fitted so far
     double fitTime_ = 0.0;
     int64_t fitStart_ = 0;
     int fitCount_ = 0;
     double fitLast_ = 0.0;  // when the last buffer fitted was asked for
-    double fitX_ = 0.0, fitY_ = 0.0, fitXX_ = 0.0, fitXY_ = 0.0;
-    double followed_ = 0.0;  // seconds of stream fitted
+    double fitN_ = 0.0, fitX_ = 0.0, fitY_ = 0.0, fitXX_ = 0.0, fitXY_ = 0.0;
+    double fitAt_ = 0.0;  // the line's time of the last buffer fitted
     int64_t bufferStart_ = 0;
     int64_t nextStart_ = 0;
     uint64_t bufferClock_ = 0;

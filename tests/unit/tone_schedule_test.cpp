@@ -259,6 +259,63 @@ INSTANTIATE_TEST_SUITE_P(
                                  600, 4.0}),
     [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
 
+// A device on a busy machine, as SDL's disk driver is: every buffer takes its own
+// time, 2 % either way, and every ten seconds the device falls behind for a while
+// (150 ms of buffers asked for 40 % late, 60 ms lost). The line must follow without
+// ever placing a change before the buffer in which it is handed over.
+TEST(ToneSchedule, FollowsAWanderingDeviceWithoutPlacingAChangeLate) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double perBuffer = kBuffer / kRate;
+    std::vector<double> times;  // when each buffer is asked for
+    double t = 0.05;
+    while (t < 600.0) {
+        times.push_back(t);
+        const double phase = std::fmod(t, 10.0);
+        const double slow = phase > 5.0 && phase < 5.15 ? 1.4 : 1.0;
+        t += perBuffer * slow * (1.0 + 0.02 * (2.0 * unit(random) - 1.0));
+    }
+    // When a sample is handed over: between the times of its buffer and the next.
+    auto handed = [&](int64_t sample) {
+        const auto k = static_cast<size_t>(sample / kBuffer);
+        const double within = static_cast<double>(sample % kBuffer) / kBuffer;
+        return times[k] + within * (times[k + 1] - times[k]);
+    };
+    SetClock clock;
+    ToneSchedule schedule(kRate, kBuffer, kLatency, clock);
+    const double firstTick = 0.1;
+    long requested = 0;
+    std::vector<Heard> heard;
+    for (size_t k = 0; k + 1 < times.size(); ++k) {
+        while (firstTick + static_cast<double>(requested) * kFrame + 0.0008 <= times[k] &&
+               firstTick + static_cast<double>(requested) * kFrame < 599.0) {
+            schedule.Request(Clocks(firstTick + static_cast<double>(requested) * kFrame),
+                             static_cast<uint16_t>(requested % 2 == 0 ? 300 : 600));
+            ++requested;
+        }
+        clock.now = Clocks(times[k]);
+        ScheduledChange changes[8];
+        const int n = schedule.NextBuffer(kBuffer, changes, 8);
+        for (int i = 0; i < n; ++i) {
+            heard.push_back(Heard{changes[i].stamp,
+                                  schedule.BufferStart() + changes[i].offset + kLatency,
+                                  changes[i].hz});
+        }
+    }
+    EXPECT_EQ(schedule.LateChanges(), 0u);
+    EXPECT_EQ(schedule.Restarts(), 0u);
+    ASSERT_EQ(static_cast<long>(heard.size()), requested) << "changes skipped or merged";
+    double least = 1.0;
+    double most = 0.0;
+    for (const Heard& h : heard) {
+        const double delay = handed(h.centre) - StampSeconds(h.stamp);
+        least = std::min(least, delay);
+        most = std::max(most, delay);
+    }
+    EXPECT_GE(least, schedule.DelaySeconds() - 0.003);
+    EXPECT_LE(most, schedule.DelaySeconds() + 0.060) << "later than the time the device lost";
+}
+
 // The device stops asking for a third of a second (the stream pauses) while the game
 // goes on: the changes of the pause are late and sound at once, the line starts again,
 // and a second later the delay is what it was.
