@@ -174,12 +174,12 @@ int ToneSchedule::NextBuffer(int count, ScheduledChange* changes, int capacity) 
     const auto furthest = static_cast<int64_t>(std::ceil(SampleOf(bufferClock_))) - latency_;
     for (int i = 0; i < n; ++i) {
         auto at = static_cast<int64_t>(std::nearbyint(SampleOf(taken[i].stamp))) - latency_;
+        at = std::min(at, furthest);
         if (at < bufferStart_) {
             at = bufferStart_;  // its sample has been handed over: as soon as possible
             ++late_;
         }
-        at = std::min(std::max(at, lastAt_), furthest);
-        Plan(PlannedChange{at, taken[i].hz, taken[i].stamp});
+        Plan(PlannedChange{std::max(at, lastAt_), taken[i].hz, taken[i].stamp});  // in order
     }
 
     int written = 0;

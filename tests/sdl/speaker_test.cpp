@@ -176,10 +176,10 @@ TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
     }
 
     // The half-cycles between zero crossings: inside a tone each is its nominal length
-    // within a tenth of a sample. Near a change of pitch the band-limited wave blends
-    // the two tones over a few half-cycles, which fit neither.
-    // Only those between the steps that start and stop the sound count: the ripple
-    // before and after a band-limited step crosses zero too.
+    // within a sixth of a sample (the crossings are placed by straight lines between
+    // samples). Near a change of pitch the band-limited wave blends the two tones over
+    // a few half-cycles, which fit neither. Only the crossings between the steps that
+    // start and stop the sound count: the ripple before and after a step crosses zero.
     const double onset = FirstHalfLevel(samples);
     const double offset = LastHalfLevel(samples);
     std::vector<double> crossings;
