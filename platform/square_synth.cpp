@@ -22,9 +22,10 @@ constexpr int kPhases = 64;  // places of an edge between two samples in the tab
 
 // The step is the running integral of a lowpass: a sinc with its half-amplitude point at
 // 0.42 of the sample rate (20.2 kHz at 48 kHz), under a Kaiser window (beta 8) 32
-// samples long. Its stopband begins near half the sample rate, so what would fold back
-// stays more than 90 dB below every tone of the game, while the band up to 18 kHz
-// passes whole: the low tones keep their square shape and level.
+// samples long. From half the sample rate up it is at least 83 dB down, so what would
+// fold back stays some 90 dB below every tone of the game, while the band up to 16 kHz
+// passes whole (18 kHz loses half a decibel): the low tones keep their square shape
+// and level.
 constexpr double kCutoff = 0.42;  // cycles per sample
 constexpr double kBeta = 8.0;
 
@@ -106,8 +107,8 @@ namespace {
 
 // out += ha * a + hb * b over one step's taps. The table is never the output, which
 // lets the compiler make this a loop of vectors.
-void AddBlend(float* __restrict out, const float* __restrict a, const float* __restrict b,
-              float ha, float hb) {
+void AddBlend(float* __restrict out, const float* __restrict a, const float* __restrict b, float ha,
+              float hb) {
     for (int j = 0; j < kTaps; ++j) {
         out[j] += ha * a[j] + hb * b[j];
     }
