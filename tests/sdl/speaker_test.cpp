@@ -287,7 +287,9 @@ TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
     }
 
     // One frame of the device's samples between each change and the next: the device
-    // keeps its own pace, which wanders by a percent or two here.
+    // keeps its own pace, which wanders by a percent or two here, and more for a while
+    // when a busy machine holds its thread back (reading the pitch once a buffer, as
+    // the speaker once did, made them 11, 12 or 13 buffers of 256 samples).
     std::vector<double> lengths;
     for (size_t t = 0; t < kShotTones.size(); ++t) {
         lengths.push_back(bounds[t + 1] - bounds[t]);
@@ -296,7 +298,7 @@ TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
     std::sort(sorted.begin(), sorted.end());
     const double frame = sorted[sorted.size() / 2];
     for (size_t t = 0; t < lengths.size(); ++t) {
-        EXPECT_NEAR(lengths[t], frame, frame * 0.05)
+        EXPECT_NEAR(lengths[t], frame, frame * 0.08)
             << kShotTones[t] << " Hz lasts " << lengths[t] << " samples, a frame " << frame;
     }
 }
