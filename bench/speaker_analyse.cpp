@@ -348,7 +348,13 @@ struct LogChange {
     double centre;  // the sample where the change is heard
 };
 
-bool ReadLog(const char* path, std::vector<LogBuffer>& buffers, std::vector<LogChange>& changes) {
+struct LogTotals {
+    long late = -1;  // changes placed after their sample was handed over; -1: not logged
+    long restarts = -1;
+};
+
+bool ReadLog(const char* path, std::vector<LogBuffer>& buffers, std::vector<LogChange>& changes,
+             LogTotals& totals) {
     std::ifstream in(path);
     if (!in) {
         return false;
@@ -367,6 +373,9 @@ bool ReadLog(const char* path, std::vector<LogBuffer>& buffers, std::vector<LogC
             int hz = 0;
             fields >> c.stampNs >> c.centre >> hz;
             changes.push_back(c);
+        } else if (kind == "late") {
+            std::string word;
+            fields >> totals.late >> word >> totals.restarts;
         }
     }
     return true;
@@ -389,7 +398,8 @@ struct Range {
 void ReportDelays(const char* path) {
     std::vector<LogBuffer> buffers;
     std::vector<LogChange> changes;
-    if (!ReadLog(path, buffers, changes) || buffers.size() < 2) {
+    LogTotals totals;
+    if (!ReadLog(path, buffers, changes, totals) || buffers.size() < 2) {
         std::printf("\nno audio log in %s\n", path);
         return;
     }
@@ -449,7 +459,17 @@ void ReportDelays(const char* path) {
                 pct(0.01), pct(0.99), all.hi);
     std::printf("  first tenth: mean %.3f ms (%.3f..%.3f); last tenth: mean %.3f ms (%.3f..%.3f)\n",
                 first.Mean(), first.lo, first.hi, last.Mean(), last.lo, last.hi);
-    std::printf("  drift (least-squares slope): %+.4f ms per hour\n", slope * 3600.0);
+    if (span >= 600.0) {
+        std::printf("  drift (least-squares slope): %+.4f ms per hour\n", slope * 3600.0);
+    } else {
+        std::printf("  drift: a capture of ten minutes or more tells\n");
+    }
+    if (totals.late >= 0) {
+        std::printf(
+            "  changes placed late (their sample already handed over): %ld; the device's "
+            "pace lost and found again: %ld times\n",
+            totals.late, totals.restarts);
+    }
 }
 
 }  // namespace

@@ -283,7 +283,8 @@ std::unique_ptr<SquareSynth> squareWave;
 
 // With ZADER_AUDIO_LOG set, every buffer (its first sample, when it was asked for) and
 // every change of tone (its stamp, the sample where it is heard, the tone) is kept and
-// written to that file when the program ends, for bench/speaker_analyse.
+// written to that file when the program ends, for bench/speaker_analyse, with the
+// count of changes placed late and of the times the device's pace was lost.
 const char* audioLogPath = nullptr;
 struct AudioLogBuffer {
     int64_t start;
@@ -329,6 +330,9 @@ void WriteAudioLog() {
             std::fprintf(log, "change %lld %lld %u\n", static_cast<long long>(c.stampNs),
                          static_cast<long long>(c.centre), c.hz);
         }
+        std::fprintf(log, "late %llu restarts %llu\n",
+                     static_cast<unsigned long long>(toneSchedule->LateChanges()),
+                     static_cast<unsigned long long>(toneSchedule->Restarts()));
         std::fclose(log);
     }
     audioLogPath = nullptr;
