@@ -1,7 +1,8 @@
 # The benchmarks: zader_bench (Google Benchmark: one frame of play in a busy scene,
-# the line rasteriser), and zader_title_wait and zader_key_sender, with which the
-# window measurement sees the title come up and sends its key presses. Built only on
-# request (bench/run.sh builds them) and never part of the tests.
+# the line rasteriser, a buffer of the speaker), and zader_title_wait and
+# zader_key_sender, with which the window measurement sees the title come up and sends
+# its key presses. Built only on request (bench/run.sh builds them) and never part of
+# the tests.
 find_package(X11 QUIET)
 if(X11_FOUND)
   add_executable(zader_title_wait EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/title_wait.cpp)
@@ -14,8 +15,16 @@ endif()
 find_package(benchmark QUIET)
 if(benchmark_FOUND)
   add_executable(zader_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/frame_bench.cpp
-                                              ${PROJECT_SOURCE_DIR}/bench/line_bench.cpp)
-  target_link_libraries(zader_bench PRIVATE ${ZADER_CORE} platform_headless
+                                              ${PROJECT_SOURCE_DIR}/bench/line_bench.cpp
+                                              ${PROJECT_SOURCE_DIR}/bench/speaker_bench.cpp)
+  target_link_libraries(zader_bench PRIVATE ${ZADER_CORE} platform_headless platform_speaker
                                             benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(zader_bench PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
+# The speaker through the real SDL backend and the disk audio driver: a capture of shot
+# sweeps, and its analysis (tone lengths, aliases, the delay of each change).
+add_executable(zader_speaker_capture EXCLUDE_FROM_ALL
+               ${PROJECT_SOURCE_DIR}/bench/speaker_capture.cpp)
+target_link_libraries(zader_speaker_capture PRIVATE ${ZADER_CORE} platform_sdl)
+add_executable(zader_speaker_analyse EXCLUDE_FROM_ALL
+               ${PROJECT_SOURCE_DIR}/bench/speaker_analyse.cpp)

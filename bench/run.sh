@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Every measurement of bench/RESULTS.md, in one go: the frame cost and the line
-# rasteriser (Google Benchmark), zader-sim throughput, and the real window under Xvfb
-# at 1x and 2x scale. Builds what it needs in BUILD_DIR (default build-bench, the
+# Every measurement of bench/RESULTS.md, in one go: the frame cost, the line
+# rasteriser and the speaker's buffer (Google Benchmark), zader-sim throughput, the
+# speaker through the disk audio driver, and the real window under Xvfb at 1x and 2x
+# scale. Builds what it needs in BUILD_DIR (default build-bench, the
 # default optimised configuration, no sanitizers). Never part of ./test.
 # Usage: bench/run.sh [BUILD_DIR]
 set -euo pipefail
@@ -22,6 +23,8 @@ echo "== zader-sim throughput"
 "$here/bench/sim_throughput.sh" "$build" 200000 3
 echo "== ./play, up to date, to the exec of the game"
 "$here/bench/play_start.sh" 7
+echo "== the speaker (disk audio driver, 100 shots)"
+"$here/bench/speaker.sh" "$build" 100
 echo "== window under Xvfb, 1x"
 "$here/bench/window_play.sh" "$build" 1 30
 echo "== window under Xvfb, 2x"

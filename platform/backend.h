@@ -25,8 +25,9 @@ void BackendWait(WaitReason reason);
 // The body of FrameEnd.
 void BackendFrameEnd();
 
-// The speaker now sounds `hz` (0: silence).
-void BackendSpeaker(uint16_t hz);
+// The speaker sounds `hz` (0: silence) from the frame that began on the tick at clock
+// `stamp` (timer input clocks, as BackendClock), plus the backend's fixed delay.
+void BackendSpeaker(uint16_t hz, uint64_t stamp);
 
 // Seed source for the random generator.
 uint32_t BackendTimeOfDay();

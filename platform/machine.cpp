@@ -295,6 +295,7 @@ void SyncTicks() {
     const uint64_t period = TickPeriod(machine.pitDivisor);
     const uint64_t ticks = (now - machine.nextTickClock) / period + 1;
     machine.nextTickClock += ticks * period;
+    machine.lastTickClock = machine.nextTickClock - period;
     if ((machine.picMask & 1) == 0) {  // IRQ 0 masked: the BIOS never hears the ticks
         machine.biosTicks += static_cast<uint32_t>(ticks);
     }
@@ -350,17 +351,19 @@ void OpenSpeaker() {
     BackendOpenSpeaker();
 }
 
+// A request is stamped with the tick on which its frame began: the speaker changes
+// on the frame clock, however late in its frame (or after its tick) the game made it.
 void Sound(uint16_t hz) {
     if (hz <= 18) {  // the timer cannot count that slowly: the request is lost
         return;
     }
     machine.speakerHz = hz;
-    BackendSpeaker(hz);
+    BackendSpeaker(hz, machine.frameTickClock);
 }
 
 void NoSound() {
     machine.speakerHz = 0;
-    BackendSpeaker(0);
+    BackendSpeaker(0, machine.frameTickClock);
 }
 
 // ---------------------------------------------------------------- waiting
@@ -379,6 +382,7 @@ void WaitHook(WaitReason reason) {
 void FrameEnd() {
     ++machine.framesEnded;
     machine.pollsAtFrameEnd = machine.waitPolls;
+    machine.frameTickClock = machine.lastTickClock;  // the frame wait has just seen that tick
     BackendFrameEnd();
 }
 

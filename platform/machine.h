@@ -31,7 +31,9 @@ struct Machine {
     uint16_t pitDivisor;  // as last loaded; 0 stands for 65536
     bool pitLowByteNext;  // channel 0 takes its low byte next
     uint8_t pitLatchedLow;
-    uint64_t nextTickClock;  // clock count of the next tick, in timer input clocks
+    uint64_t nextTickClock;   // clock count of the next tick, in timer input clocks
+    uint64_t lastTickClock;   // and of the latest tick
+    uint64_t frameTickClock;  // of the tick on which the current frame began
     uint32_t biosTicks;
     uint8_t picMask;
 

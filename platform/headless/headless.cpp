@@ -78,9 +78,9 @@ void BackendFrameEnd() {
     }
 }
 
-void BackendSpeaker(uint16_t hz) {
+void BackendSpeaker(uint16_t hz, uint64_t stamp) {
     if (tones.size() < kMaxTones) {
-        tones.push_back(ToneChange{clockNow, hz});
+        tones.push_back(ToneChange{clockNow, hz, stamp});
     }
 }
 

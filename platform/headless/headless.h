@@ -24,6 +24,7 @@ public:
 struct ToneChange {
     uint64_t clock;  // when, in timer input clocks
     uint16_t hz;     // 0 for silence
+    uint64_t stamp;  // the tick on which the request's frame began
 };
 
 // Clears the clock, the frame count and the recorded tones, and sets the driver

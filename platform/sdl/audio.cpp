@@ -1,45 +1,63 @@
-// Audio of the SDL backend: the PC speaker as a square wave on SDL's audio device,
-// opened once at start-up by BackendOpenSpeaker. Without a real device (none at
-// all, or only SDL's dummy and disk drivers that nobody asked for) the game plays
-// silently. The tone's timing is the game's: this file only sounds what it is told.
+// Audio of the SDL backend: the PC speaker as a band-limited square wave on SDL's
+// audio device, opened once at start-up by BackendOpenSpeaker. Each change of tone is
+// placed in the stream by platform/tone_schedule, one fixed delay after the tick on
+// which its frame began, on a line that follows the device's own pace. Without a real
+// device (none at all, or only SDL's dummy and disk drivers that nobody asked for) the
+// game plays silently and its requests cost nothing.
 
-#include <atomic>
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_parts.h"
+#include "platform/square_synth.h"
+#include "platform/tone_schedule.h"
 
 namespace {
 
 SDL_AudioDeviceID audioDevice = 0;
-int audioRate = 48000;
 
-std::atomic<uint32_t> speakerHz{0};
-double wavePhase = 0.0;  // audio thread only
+class AudioClock final : public StreamClock {
+public:
+    uint64_t Now() override { return BackendClock(); }
+};
 
-// A square wave whose phase runs on across changes of pitch, so that a new tone
-// starts without a click.
+AudioClock audioClock;
+std::unique_ptr<ToneSchedule> toneSchedule;  // while a device plays
+std::unique_ptr<SquareSynth> squareWave;
+
 void AudioCallback(void*, Uint8* stream, int length) {
     float* out = reinterpret_cast<float*>(stream);
     const int count = length / static_cast<int>(sizeof(float));
-    const uint32_t hz = speakerHz.load(std::memory_order_relaxed);
-    constexpr float kLevel = 0.12f;
-    if (hz == 0) {
-        for (int i = 0; i < count; ++i) {
-            out[i] = 0.0f;
+    ScheduledChange changes[32];
+    const int n = RenderSpeaker(*toneSchedule, *squareWave, out, count, changes, 32);
+    NoteAudioBuffer(*toneSchedule, changes, n);
+}
+
+// ALSA reports each failed open on stderr: eight lines on a machine without a sound
+// card while SDL looks for a device. Its error handler is silenced before SDL opens
+// audio, looked up in the process (SDL's own ALSA library) or loaded for the purpose.
+extern "C" void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    void* set = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler");
+    if (set == nullptr) {
+        if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY)) {  // stays loaded for SDL
+            set = dlsym(alsa, "snd_lib_error_set_handler");
         }
-        return;
     }
-    const double step = static_cast<double>(hz) / audioRate;
-    for (int i = 0; i < count; ++i) {
-        out[i] = wavePhase < 0.5 ? kLevel : -kLevel;
-        wavePhase += step;
-        wavePhase -= static_cast<int>(wavePhase);
+    if (set != nullptr) {
+        reinterpret_cast<SetHandler>(set)(QuietAlsaError);
     }
 }
 
 void OpenAudio() {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;  // no sound device: the game plays silently
     }
@@ -61,7 +79,10 @@ void OpenAudio() {
         audioDevice = 0;
         return;
     }
-    audioRate = have.freq;
+    squareWave = std::make_unique<SquareSynth>(have.freq);
+    toneSchedule =
+        std::make_unique<ToneSchedule>(have.freq, have.samples, SquareSynth::kLatency, audioClock);
+    StartAudioLog();
     SDL_PauseAudioDevice(audioDevice, 0);
 }
 
@@ -76,15 +97,22 @@ void BackendOpenSpeaker() {
     }
 }
 
-void BackendSpeaker(uint16_t hz) {
-    speakerHz.store(hz, std::memory_order_relaxed);
+void BackendSpeaker(uint16_t hz, uint64_t stamp) {
+    if (toneSchedule != nullptr) {
+        toneSchedule->Request(stamp, hz);
+    }
 }
 
 void CloseAudio() {
     if (audioDevice != 0) {
-        SDL_CloseAudioDevice(audioDevice);
+        SDL_CloseAudioDevice(audioDevice);  // the audio thread has ended when this returns
         audioDevice = 0;
     }
+    if (toneSchedule != nullptr) {
+        WriteAudioLog(*toneSchedule);
+    }
+    toneSchedule.reset();
+    squareWave.reset();
     if (audioOpened) {
         audioOpened = false;
         if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {

@@ -1,8 +1,9 @@
-// The measurement logs of the SDL backend: frame ends and key-press latency, for
-// bench/. Everything is recorded into memory reserved at start-up and written to
-// the files when the program ends, so logging never waits on the disk mid-game.
-// Nothing here runs unless ZADER_FRAME_LOG or ZADER_LATENCY_LOG is set: the
-// backend calls in through the inline hooks of sdl_parts.h, which test a flag.
+// The measurement logs of the SDL backend, for bench/: frame ends, key-press latency,
+// and the speaker's buffers and changes. Everything is recorded into memory reserved
+// at start-up and written to the files when the program ends, so logging never waits
+// on the disk mid-game. Nothing here runs unless ZADER_FRAME_LOG, ZADER_LATENCY_LOG or
+// ZADER_AUDIO_LOG is set: the backend calls in through the inline hooks of
+// sdl_parts.h, which test a flag.
 
 #include <chrono>
 #include <cstdio>
@@ -12,8 +13,10 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_parts.h"
+#include "platform/square_synth.h"
+#include "platform/tone_schedule.h"
 
-MeasurementLogs measuring{false, false};
+MeasurementLogs measuring{false, false, false};
 
 namespace {
 
@@ -25,6 +28,19 @@ std::vector<int64_t> pressesTakenIn;   // received, not yet read by a frame
 std::vector<int64_t> pressesAwaiting;  // read by the frame being drawn now
 std::vector<std::pair<int64_t, int64_t>> latencyLog;
 
+const char* audioLogPath = nullptr;
+struct AudioLogBuffer {
+    int64_t start;
+    int64_t ns;
+};
+struct AudioLogChange {
+    int64_t stampNs;
+    int64_t centre;
+    uint16_t hz;
+};
+std::vector<AudioLogBuffer> audioLogBuffers;  // audio thread only while the device is open
+std::vector<AudioLogChange> audioLogChanges;
+
 int64_t RealTimeNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -32,6 +48,49 @@ int64_t RealTimeNs() {
 }
 
 }  // namespace
+
+void StartAudioLog() {
+    audioLogPath = std::getenv("ZADER_AUDIO_LOG");
+    measuring.audio = audioLogPath != nullptr;
+    if (measuring.audio) {
+        audioLogBuffers.reserve(1 << 21);  // about three hours of 256-sample buffers
+        audioLogChanges.reserve(1 << 20);  // and of frames
+    }
+}
+
+void LogAudioBuffer(const ToneSchedule& schedule, const ScheduledChange* changes, int count) {
+    if (audioLogBuffers.size() < audioLogBuffers.capacity()) {
+        audioLogBuffers.push_back(
+            AudioLogBuffer{schedule.BufferStart(), ClockToNanoseconds(schedule.BufferClock())});
+    }
+    for (int i = 0; i < count && audioLogChanges.size() < audioLogChanges.capacity(); ++i) {
+        audioLogChanges.push_back(AudioLogChange{
+            ClockToNanoseconds(changes[i].stamp),
+            schedule.BufferStart() + changes[i].offset + SquareSynth::kLatency, changes[i].hz});
+    }
+}
+
+void WriteAudioLog(const ToneSchedule& schedule) {
+    if (!measuring.audio) {
+        return;
+    }
+    measuring.audio = false;
+    if (FILE* log = std::fopen(audioLogPath, "w")) {
+        for (const AudioLogBuffer& b : audioLogBuffers) {
+            std::fprintf(log, "buffer %lld %lld\n", static_cast<long long>(b.start),
+                         static_cast<long long>(b.ns));
+        }
+        for (const AudioLogChange& c : audioLogChanges) {
+            std::fprintf(log, "change %lld %lld %u\n", static_cast<long long>(c.stampNs),
+                         static_cast<long long>(c.centre), c.hz);
+        }
+        std::fprintf(log, "late %llu restarts %llu\n",
+                     static_cast<unsigned long long>(schedule.LateChanges()),
+                     static_cast<unsigned long long>(schedule.Restarts()));
+        std::fclose(log);
+    }
+    audioLogPath = nullptr;
+}
 
 void StartMeasurementLogs() {
     frameLogPath = std::getenv("ZADER_FRAME_LOG");
@@ -68,7 +127,8 @@ void WriteMeasurementLogs() {
         }
         latencyLogPath = nullptr;
     }
-    measuring = MeasurementLogs{false, false};
+    measuring.frames = false;
+    measuring.latency = false;  // the audio log is written when the sound device has closed
 }
 
 void LogFrameEnd() {

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+class ToneSchedule;
+struct ScheduledChange;
+
 // ---- video.cpp: the window and its picture
 
 // The game's window; nullptr while none is open.
@@ -42,12 +45,18 @@ int64_t ClockToNanoseconds(uint64_t clock);
 // ZADER_FRAME_LOG: the clock of every frame end, in nanoseconds, one a line.
 // ZADER_LATENCY_LOG: each key press as two real-time clocks in nanoseconds, when the
 // key table received it and when the first picture of the frame that read it was
-// shown. Both are kept in memory and written when the program ends. When off, each
-// hook below costs one test of a flag.
+// shown.
+// ZADER_AUDIO_LOG: every audio buffer (its first sample, when it was asked for) and
+// every change of tone (its stamp, the sample where it is heard, the tone), with the
+// count of changes placed late and of the times the device's pace was lost, for
+// bench/speaker_analyse.
+// All are kept in memory and written when the program ends. When off, each hook
+// below costs one test of a flag.
 
 struct MeasurementLogs {
     bool frames;
     bool latency;
+    bool audio;
 };
 extern MeasurementLogs measuring;
 
@@ -56,7 +65,14 @@ void StartMeasurementLogs();
 // Writes the logs that are on and turns them off.
 void WriteMeasurementLogs();
 
+// Reads ZADER_AUDIO_LOG; called when the sound device opens.
+void StartAudioLog();
+// Writes the audio log, if on, with the schedule's counts; called when the device has
+// closed.
+void WriteAudioLog(const ToneSchedule& schedule);
+
 void LogFrameEnd();
+void LogAudioBuffer(const ToneSchedule& schedule, const ScheduledChange* changes, int count);
 void LogPressTakenIn();
 void LogPressesShown();
 void LogFrameStarts();
@@ -87,5 +103,13 @@ inline void NotePressesShown() {
 inline void NoteFrameStarts() {
     if (measuring.latency) {
         LogFrameStarts();
+    }
+}
+
+// An audio buffer has been rendered with these changes of tone in it (audio thread).
+inline void NoteAudioBuffer(const ToneSchedule& schedule, const ScheduledChange* changes,
+                            int count) {
+    if (measuring.audio) {
+        LogAudioBuffer(schedule, changes, count);
     }
 }

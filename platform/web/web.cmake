@@ -14,7 +14,7 @@ set(ZADER_PAGE_DIR ${PROJECT_BINARY_DIR}/page)
 add_library(platform_web STATIC ${ZADER_WEB_DIR}/web_video.cpp ${ZADER_WEB_DIR}/web_input.cpp
                                 ${ZADER_WEB_DIR}/web_audio.cpp ${ZADER_WEB_DIR}/web_wait.cpp
                                 ${ZADER_WEB_DIR}/web_textfile.cpp ${ZADER_WEB_DIR}/dom_keys.cpp)
-target_link_libraries(platform_web PUBLIC platform_machine)
+target_link_libraries(platform_web PUBLIC platform_machine platform_speaker)
 
 # The game: zader.js and zader.wasm, written into the page's folder, the files that come
 # with the page embedded in /shipped/ (web_textfile.cpp). The nested loops of the game

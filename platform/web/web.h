@@ -43,5 +43,3 @@ void WebTakeKeys();
 void WebResetKeys();
 // Shows what changed on the screen since the last call (web_video.cpp).
 void WebPresent();
-// The emulated clock of the tick on which the current frame began (web_wait.cpp).
-uint64_t WebFrameTickClock();

@@ -6,14 +6,15 @@
 // while it is hidden.
 
 #include "platform/backend.h"
-#include "platform/timer.h"
+#include "platform/tone_schedule.h"
 #include "platform/web/web.h"
 
 // Nothing to open yet: the page opens its audio itself at the first key press or
 // click, the earliest a browser lets it, and the tone sounding then starts with it.
 void BackendOpenSpeaker() {}
 
-void BackendSpeaker(uint16_t hz) {
-    const double seconds = static_cast<double>(WebFrameTickClock()) / kTimerInputHz;
-    zader_page_tone(hz, seconds);
+// The stamp is the one the native speaker places its changes by: the tick on which
+// the request's frame began.
+void BackendSpeaker(uint16_t hz, uint64_t stamp) {
+    zader_page_tone(hz, StampSeconds(stamp));
 }

@@ -19,7 +19,6 @@
 namespace {
 
 bool waitedThisFrame = false;
-uint64_t frameTickClock = 0;
 
 // While the page is hidden its timers run at most once a second anyway; the clock
 // stands still, so there is nothing to be punctual for.
@@ -32,10 +31,6 @@ constexpr unsigned kHiddenPollMs = 100;
 uint64_t BackendClock() {
     const double ms = zader_page_clock_ms();
     return ms <= 0.0 ? 0 : static_cast<uint64_t>(ms * (kTimerInputHz / 1000.0));
-}
-
-uint64_t WebFrameTickClock() {
-    return frameTickClock;
 }
 
 // ---------------------------------------------------------------- frame record
@@ -63,8 +58,9 @@ void BackendWait(WaitReason) {
 }
 
 void BackendFrameEnd() {
-    frameTickClock = machine.nextTickClock - TickPeriod(machine.pitDivisor);
-    RecordFrame(frameRecord, frameTickClock, BackendClock(), machine.biosTicks);
+    // The tick the frame wait has just seen, by the divisor in force now.
+    const uint64_t frameTick = machine.nextTickClock - TickPeriod(machine.pitDivisor);
+    RecordFrame(frameRecord, frameTick, BackendClock(), machine.biosTicks);
     WebTakeKeys();  // what was pressed during the sleep counts for this frame
     zader_page_frame_end();
     if (!waitedThisFrame) {

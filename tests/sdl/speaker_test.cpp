@@ -1,30 +1,34 @@
 // The real SDL speaker, recorded by SDL's disk audio driver: the shot's falling
 // sweep played frame by frame through the game's own sound update and frame clock
-// must come out as its fifteen square-wave tones, in order, between silences, with
-// the wave running on across each change of pitch.
+// must come out as its fifteen tones, in order, between silences, each at its exact
+// pitch, with the wave running on across each change of pitch, and every change at
+// the very sample the backend's audio log says it placed it, one frame of the
+// device's samples after the one before.
 //
 // The disk driver calls the audio callback for one buffer, appends it to the file
 // and sleeps for SDL_DISKAUDIODELAY milliseconds (by default one buffer's length,
-// rounded down). One 12.873 ms frame would then be only two or three 256-sample
-// buffers, fewer than one half-period of the 68 Hz tone; with a 1 ms sleep each
-// frame fills about a dozen buffers, enough to time every tone. Frequencies are
-// measured in samples of the recording, so the faster pace changes none of them.
+// rounded down). With a 1 ms sleep the device runs about five times fast: a frame is
+// some three thousand samples, and the timing follows that pace. Everything is counted
+// in samples of the recording.
 
 #include "platform/speaker.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "input/keyboard.h"
 #include "platform/machine.h"
+#include "platform/square_synth.h"
 #include "platform/vga.h"
 #include "play/sound.h"
 #include "shell/frame_clock.h"
@@ -35,28 +39,29 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double kSampleRate = 48000.0;  // what the backend asks for; the disk driver grants it
+constexpr double kFrameNs = 15360.0 * 1e9 / 1193182.0;
 
 const std::vector<double> kShotTones = {10000, 7000, 4900, 3430, 2401, 1681, 1176, 824,
                                         576,   404,  282,  198,  138,  97,   68};
 
-// One tone of the recording: its half-periods (sample distances between sign
-// changes) that lie wholly inside it.
-struct MeasuredTone {
-    double expectedHz;
-    int halfPeriods = 0;
-    long samples = 0;  // the summed length of those half-periods
-    double Hz() const { return halfPeriods * kSampleRate / (2.0 * samples); }
+struct LoggedChange {
+    double stampNs;
+    double centre;  // the sample on which the change is centred
+    int hz;
 };
 
 class SdlSpeakerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        recording_ =
-            fs::temp_directory_path() / ("zader-speaker-" + std::to_string(getpid()) + ".raw");
+        const std::string base =
+            (fs::temp_directory_path() / ("zader-speaker-" + std::to_string(getpid()))).string();
+        recording_ = base + ".raw";
+        log_ = base + ".log";
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", recording_.c_str(), 1);
         setenv("SDL_DISKAUDIODELAY", "1", 1);
+        setenv("ZADER_AUDIO_LOG", log_.c_str(), 1);
         ResetMachine();
         ClearGameState();
         std::string message;
@@ -69,8 +74,10 @@ protected:
     void TearDown() override {
         keyboard.Done();
         GraphClose();
+        unsetenv("ZADER_AUDIO_LOG");
         std::error_code ignored;
         fs::remove(recording_, ignored);
+        fs::remove(log_, ignored);
     }
 
     static void PlayFrames(int n) {
@@ -80,8 +87,8 @@ protected:
         }
     }
 
-    // Closes the audio device (which flushes and closes the file) and reads the
-    // samples back.
+    // Closes the audio device (which flushes and closes the file, and writes the
+    // log) and reads the samples back.
     std::vector<float> StopRecording() {
         GraphClose();
         std::ifstream in(recording_, std::ios::binary);
@@ -93,14 +100,58 @@ protected:
         return samples;
     }
 
+    std::vector<LoggedChange> LoggedChanges() const {
+        std::vector<LoggedChange> changes;
+        std::ifstream in(log_);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string kind;
+            fields >> kind;
+            if (kind == "change") {
+                LoggedChange c{};
+                fields >> c.stampNs >> c.centre >> c.hz;
+                changes.push_back(c);
+            }
+        }
+        return changes;
+    }
+
     fs::path recording_;
+    fs::path log_;
 };
+
+// Where |x| rises through half the level first and falls through it last: the middle
+// of the steps that start and stop the sound.
+double FirstHalfLevel(const std::vector<float>& x) {
+    const double half = SquareSynth::kLevel / 2;
+    for (size_t i = 1; i < x.size(); ++i) {
+        const double a = std::fabs(x[i]);
+        if (a >= half) {
+            const double b = std::fabs(x[i - 1]);
+            return static_cast<double>(i) - 1.0 + (half - b) / (a - b);
+        }
+    }
+    return -1.0;
+}
+
+double LastHalfLevel(const std::vector<float>& x) {
+    const double half = SquareSynth::kLevel / 2;
+    for (size_t i = x.size() - 1; i-- > 0;) {
+        const double a = std::fabs(x[i]);
+        if (a >= half) {
+            const double b = std::fabs(x[i + 1]);
+            return static_cast<double>(i) + (a - half) / (a - b);
+        }
+    }
+    return -1.0;
+}
 
 TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
     game.soundOn = true;
     game.soundKeyReleased = true;
     WaitForTick();
-    PlayFrames(8);  // effect 0: silence on every frame
+    PlayFrames(40);  // effect 0: silence on every frame, while the timing finds the device
     game.soundEffect = 2;
     game.soundTimer = 15;
     game.soundPitch = 10000.0;
@@ -110,8 +161,8 @@ TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
     const std::vector<float> samples = StopRecording();
     ASSERT_GT(samples.size(), 4096u) << "nothing recorded: is SDL's disk audio driver there?";
 
-    // Silence is exact zeros, a tone never is: the recording must be silence, one
-    // unbroken stretch of tones, silence.
+    // Silence is exact zeros; a tone has no two zeros in a row. The recording must be
+    // silence, one unbroken stretch of tones, silence.
     size_t first = 0;
     while (first < samples.size() && samples[first] == 0.0f) {
         ++first;
@@ -123,59 +174,135 @@ TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
     ASSERT_LT(first, last) << "no tone recorded";
     EXPECT_GT(first, 0u) << "no silence before the shot";
     EXPECT_LT(last, samples.size()) << "no silence after the shot";
-    for (size_t i = first; i < last; ++i) {
-        ASSERT_NE(samples[i], 0.0f) << "a gap in the sweep at sample " << i;
-    }
-
-    std::vector<long> halfPeriods;
-    long previousChange = -1;
     for (size_t i = first + 1; i < last; ++i) {
-        if ((samples[i] > 0.0f) != (samples[i - 1] > 0.0f)) {
-            if (previousChange >= 0) {
-                halfPeriods.push_back(static_cast<long>(i) - previousChange);
+        ASSERT_FALSE(samples[i] == 0.0f && samples[i - 1] == 0.0f) << "a gap in the sweep at " << i;
+    }
+
+    // The half-cycles between zero crossings: inside a tone each is its nominal length
+    // within a sixth of a sample (the crossings are placed by straight lines between
+    // samples). Near a change of pitch the band-limited wave blends the two tones over
+    // a few half-cycles, which fit neither. Only the crossings between the steps that
+    // start and stop the sound count: the ripple before and after a step crosses zero.
+    const double onset = FirstHalfLevel(samples);
+    const double offset = LastHalfLevel(samples);
+    std::vector<double> crossings;
+    for (size_t i = first + 1; i < last; ++i) {
+        const auto at = static_cast<double>(i);
+        if (at > onset + 1.0 && at < offset && (samples[i - 1] > 0.0f) != (samples[i] > 0.0f)) {
+            crossings.push_back(static_cast<double>(i) - 1.0 +
+                                samples[i - 1] / (samples[i - 1] - samples[i]));
+        }
+    }
+    auto nominal = [](size_t tone) { return kSampleRate / (2.0 * kShotTones[tone]); };
+    constexpr double kFits = 0.15;
+    std::vector<std::vector<size_t>> fitting(kShotTones.size());  // each tone's intervals
+    size_t tone = 0;
+    double blended = 0.0;  // samples of half-cycles that fit neither tone
+    for (size_t k = 1; k < crossings.size(); ++k) {
+        const double h = crossings[k] - crossings[k - 1];
+        if (std::fabs(h - nominal(tone)) <= kFits) {
+            fitting[tone].push_back(k);
+            blended = 0.0;
+        } else if (tone + 1 < kShotTones.size() && std::fabs(h - nominal(tone + 1)) <= kFits) {
+            fitting[++tone].push_back(k);
+            blended = 0.0;
+        } else {
+            blended += h;
+            const double next = nominal(std::min(tone + 1, kShotTones.size() - 1));
+            ASSERT_LE(blended,
+                      2.0 * SquareSynth::kStepHalfWidth + 2.0 * std::max(nominal(tone), next) + 4.0)
+                << "half-cycle of " << h << " samples after tone " << kShotTones[tone] << " Hz";
+        }
+    }
+    ASSERT_EQ(tone + 1, kShotTones.size()) << "the sweep stopped early";
+    for (size_t t = 0; t < kShotTones.size(); ++t) {
+        ASSERT_FALSE(fitting[t].empty()) << kShotTones[t] << " Hz was not heard";
+        const double span = crossings[fitting[t].back()] - crossings[fitting[t].front() - 1];
+        double sum = 0.0;
+        for (size_t k : fitting[t]) {
+            sum += crossings[k] - crossings[k - 1];
+        }
+        const double hz = fitting[t].size() * kSampleRate / (2.0 * sum);
+        if (span > 40.0) {  // long enough for the interpolated crossings to average out
+            EXPECT_NEAR(hz, kShotTones[t], kShotTones[t] * 0.001) << "over " << span << " samples";
+        }
+    }
+
+    // Where the pitch changed: crossing k of the sweep lies at offset + k * halfCycle
+    // of its own tone, and the two tones' lines meet at the change only because the
+    // phase runs on across it.
+    // The crossings that the blend of a change reaches are left out of both lines.
+    auto meet = [&](size_t t, double around) {
+        const double ha = nominal(t);
+        const double hb = nominal(t + 1);
+        const double reach = SquareSynth::kStepHalfWidth + 2.0;
+        double a = 0.0;
+        double b = 0.0;
+        int na = 0;
+        int nb = 0;
+        for (size_t k : fitting[t]) {
+            if (std::fabs(crossings[k] - around) > reach) {
+                a += crossings[k] - static_cast<double>(k) * ha;
+                ++na;
             }
-            previousChange = static_cast<long>(i);
         }
-    }
-
-    // Walk the half-periods through the expected tones. Within a tone each one is
-    // its nominal length within a sample and a half; the one that spans a change
-    // of pitch lies between the two tones' lengths, which it only does when the
-    // wave runs on without a jump (a click) at the change.
-    auto nominal = [](double hz) { return kSampleRate / (2.0 * hz); };
-    auto fits = [&](long length, double hz) {
-        return std::abs(static_cast<double>(length) - nominal(hz)) <= 1.5;
+        for (size_t k : fitting[t + 1]) {
+            if (std::fabs(crossings[k] - around) > reach) {
+                b += crossings[k] - static_cast<double>(k) * hb;
+                ++nb;
+            }
+        }
+        if (na == 0 || nb == 0) {
+            return around;
+        }
+        a /= na;
+        b /= nb;
+        return (a / ha - b / hb) / (1.0 / ha - 1.0 / hb);
     };
-    std::vector<MeasuredTone> tones;
-    tones.push_back(MeasuredTone{kShotTones[0]});
-    for (size_t i = 0; i < halfPeriods.size(); ++i) {
-        const long length = halfPeriods[i];
-        const size_t t = tones.size() - 1;
-        if (fits(length, kShotTones[t])) {
-            ++tones[t].halfPeriods;
-            tones[t].samples += length;
-            continue;
+    std::vector<double> bounds = {onset};
+    for (size_t t = 0; t + 1 < kShotTones.size(); ++t) {
+        const double between =
+            (crossings[fitting[t].back()] + crossings[fitting[t + 1].front() - 1]) / 2;
+        bounds.push_back(meet(t, meet(t, between)));
+    }
+    bounds.push_back(offset);
+
+    // The backend's log of the changes it placed: the sweep's fifteen tones and the
+    // silence after them, stamped on consecutive ticks, each heard exactly where it was
+    // placed. The log counts the samples made by the audio callback; the recording
+    // also holds the silent buffers SDL writes before the device is started.
+    const std::vector<LoggedChange> log = LoggedChanges();
+    const auto start =
+        std::find_if(log.begin(), log.end(), [](const LoggedChange& c) { return c.hz == 10000; });
+    ASSERT_GE(log.end() - start, static_cast<long>(kShotTones.size()) + 1) << "no change logged";
+    constexpr double kBuffer = 256;  // what the backend asks for; the disk driver grants it
+    const double unstarted = std::round((bounds[0] - start->centre) / kBuffer) * kBuffer;
+    EXPECT_GE(unstarted, 0.0);
+    for (size_t t = 0; t <= kShotTones.size(); ++t) {
+        const LoggedChange& c = start[static_cast<long>(t)];
+        EXPECT_EQ(c.hz, t < kShotTones.size() ? kShotTones[t] : 0) << "change " << t;
+        if (t > 0) {
+            EXPECT_NEAR(c.stampNs - start[static_cast<long>(t) - 1].stampNs, kFrameNs, 1.0)
+                << "change " << t << " is not stamped one tick after the one before";
         }
-        ASSERT_LT(t + 1, kShotTones.size())
-            << "half-period " << length << " after the last tone (at " << i << ")";
-        const double next = kShotTones[t + 1];
-        tones.push_back(MeasuredTone{next});
-        if (fits(length, next)) {
-            ++tones.back().halfPeriods;
-            tones.back().samples += length;
-            continue;
-        }
-        ASSERT_GE(length, nominal(kShotTones[t]) - 1.5)
-            << "tone " << kShotTones[t] << " Hz ends in a half-period of " << length;
-        ASSERT_LE(length, nominal(next) + 1.5)
-            << "tone " << next << " Hz starts in a half-period of " << length;
+        EXPECT_NEAR(bounds[t], c.centre + unstarted, 0.1)
+            << "change " << t << " is heard elsewhere";
     }
 
-    ASSERT_EQ(tones.size(), kShotTones.size()) << "the sweep stopped early";
-    for (const MeasuredTone& tone : tones) {
-        ASSERT_GT(tone.halfPeriods, 0) << tone.expectedHz << " Hz was not heard";
-        EXPECT_NEAR(tone.Hz(), tone.expectedHz, tone.expectedHz * 0.005)
-            << "over " << tone.halfPeriods << " half-periods";
+    // One frame of the device's samples between each change and the next: the device
+    // keeps its own pace, which wanders by a percent or two here, and more for a while
+    // when a busy machine holds its thread back (reading the pitch once a buffer, as
+    // the speaker once did, made them 11, 12 or 13 buffers of 256 samples).
+    std::vector<double> lengths;
+    for (size_t t = 0; t < kShotTones.size(); ++t) {
+        lengths.push_back(bounds[t + 1] - bounds[t]);
+    }
+    std::vector<double> sorted = lengths;
+    std::sort(sorted.begin(), sorted.end());
+    const double frame = sorted[sorted.size() / 2];
+    for (size_t t = 0; t < lengths.size(); ++t) {
+        EXPECT_NEAR(lengths[t], frame, frame * 0.08)
+            << kShotTones[t] << " Hz lasts " << lengths[t] << " samples, a frame " << frame;
     }
 }
 

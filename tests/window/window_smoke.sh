@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real game in a window under Xvfb: the window is called Zader and is 640 x 480
 # on a small desktop (twice that where it fits), the title is drawn, the closing of
-# the window ends the program with exit code 0. Usage: window_smoke.sh ZADER DATA_DIR
+# the window ends the program with exit code 0, and looking for a sound device (there
+# is none here) prints nothing. Usage: window_smoke.sh ZADER DATA_DIR
 set -euo pipefail
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
     ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
@@ -11,7 +12,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$2"/* "$work"/
 cd "$work"
-"$zader" >/dev/null 2>&1 &
+"$zader" >/dev/null 2>"$work/stderr" &
 pid=$!
 window=""
 for _ in $(seq 400); do
@@ -35,4 +36,9 @@ kill -TERM "$pid"  # SDL turns this into the same quit event as closing the wind
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { echo "exit status $status after closing, expected 0"; exit 1; }
+if grep -q '^ALSA lib' "$work/stderr"; then
+    echo "the sound library printed while looking for a device:"
+    cat "$work/stderr"
+    exit 1
+fi
 echo "window: ok ($geometry, $lit lit pixels in the logo)"

@@ -1,0 +1,69 @@
+// zader_speaker_capture: the game's shot sound, played again and again through the real
+// SDL backend and SDL's disk audio driver, so that bench/speaker_analyse can time every
+// tone of every sweep and look at its spectrum.
+//
+// Usage: zader_speaker_capture CAPTURE_FILE SHOTS
+//
+// Each shot is the game's own sound update, frame by frame on the game's frame clock:
+// the fifteen tones of the sweep, the silence that ends it, then 24 silent frames (40
+// frames, 0.515 s, a shot). Half a second of silence comes first, while the audio
+// device settles. The disk driver keeps its own pace (SDL_DISKAUDIODELAY, by default
+// one buffer's length in whole milliseconds); the window is SDL's dummy driver. With
+// ZADER_AUDIO_LOG set the backend also logs when each buffer was handed over and where
+// each change of tone was placed.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "input/keyboard.h"
+#include "platform/machine.h"
+#include "platform/vga.h"
+#include "play/sound.h"
+#include "shell/frame_clock.h"
+#include "shell/game_state.h"
+
+namespace {
+
+void PlayFrames(int n) {
+    for (int i = 0; i < n; ++i) {
+        UpdateSound();
+        WaitForTick();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s CAPTURE_FILE SHOTS\n", argv[0]);
+        return 2;
+    }
+    const long shots = std::strtol(argv[2], nullptr, 10);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", argv[1], 1);
+    ResetMachine();
+    ClearGameState();
+    std::string message;
+    if (GraphStart(message) != 0) {
+        std::fprintf(stderr, "cannot open the backend: %s\n", message.c_str());
+        return 1;
+    }
+    keyboard.Init();
+    SetFastClock();
+    game.soundOn = true;
+    game.soundKeyReleased = true;
+    WaitForTick();
+    PlayFrames(39);
+    for (long shot = 0; shot < shots; ++shot) {
+        game.soundEffect = 2;
+        game.soundTimer = 15;
+        game.soundPitch = 10000.0;
+        PlayFrames(40);
+    }
+    keyboard.Done();
+    GraphClose();
+    std::printf("%ld shots captured in %s\n", shots, argv[1]);
+    return 0;
+}
