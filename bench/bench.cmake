@@ -28,3 +28,4 @@ add_executable(zader_speaker_capture EXCLUDE_FROM_ALL
 target_link_libraries(zader_speaker_capture PRIVATE ${ZADER_CORE} platform_sdl)
 add_executable(zader_speaker_analyse EXCLUDE_FROM_ALL
                ${PROJECT_SOURCE_DIR}/bench/speaker_analyse.cpp)
+target_link_libraries(zader_speaker_analyse PRIVATE zader_tree)

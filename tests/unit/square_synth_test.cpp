@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/fft.h"
+
 namespace {
 
 constexpr double kRate = 48000.0;
@@ -59,34 +61,6 @@ TEST(SquareSynth, LowTonesAreThePlainSquareAwayFromTheirEdges) {
 }
 
 // ---------------------------------------------------------------- spectrum
-
-void Fft(std::vector<std::complex<double>>& a) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; (j & bit) != 0; bit >>= 1) {
-            j ^= bit;
-        }
-        j ^= bit;
-        if (i < j) {
-            std::swap(a[i], a[j]);
-        }
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const double angle = -2.0 * M_PI / static_cast<double>(len);
-        const std::complex<double> step(std::cos(angle), std::sin(angle));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w(1.0);
-            for (size_t k = 0; k < len / 2; ++k) {
-                const std::complex<double> u = a[i + k];
-                const std::complex<double> v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                w *= step;
-            }
-        }
-    }
-}
 
 struct Spectrum {
     double fundamentalDb;  // against the ideal square's fundamental, 4 / pi of its level
