@@ -61,11 +61,9 @@ TEST_P(DomAndSdlKeys, SamePlaceGivesTheSameCode) {
     EXPECT_EQ(DomKeyCode(GetParam().name), PcKeyCodeOf(GetParam().key));
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, DomAndSdlKeys, ::testing::ValuesIn(kSamePlaces),
-                         [](const auto& info) {
-                             return std::string(info.param.name) + "_" +
-                                    std::to_string(static_cast<int>(info.param.key));
-                         });
+INSTANTIATE_TEST_SUITE_P(, DomAndSdlKeys, ::testing::ValuesIn(kSamePlaces), [](const auto& info) {
+    return std::string(info.param.name) + "_" + std::to_string(static_cast<int>(info.param.key));
+});
 
 TEST(DomAndSdlKeyTables, CanPressTheSameKeys) {
     std::set<int> native;

@@ -173,7 +173,7 @@ const Press kPresses[] = {
      Phase::Help},
 };
 
-INSTANTIATE_TEST_SUITE_P(Buttons, GamepadPress, ::testing::ValuesIn(kPresses),
+INSTANTIATE_TEST_SUITE_P(, GamepadPress, ::testing::ValuesIn(kPresses),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Gamepad, ARedefinedControlMovesWithItsButton) {

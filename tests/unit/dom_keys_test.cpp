@@ -96,7 +96,7 @@ TEST_P(DomKeys, NameGivesItsKeyTableCode) {
     EXPECT_EQ(DomKeyCode(GetParam().name), GetParam().code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DomKeys, ::testing::ValuesIn(kDomCases),
+INSTANTIATE_TEST_SUITE_P(, DomKeys, ::testing::ValuesIn(kDomCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A standard keyboard's keys, each code once: only the two Windows keys also have the

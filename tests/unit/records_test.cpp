@@ -192,7 +192,7 @@ constexpr Ending kEndings[] = {
     {"Stuck", "frames 10\ndown 59\nframes 1\n", "{\"end\":\"stuck\",", 65, "help"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Endings, DumpAtExit, ::testing::ValuesIn(kEndings),
+INSTANTIATE_TEST_SUITE_P(, DumpAtExit, ::testing::ValuesIn(kEndings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- refusals
@@ -250,7 +250,7 @@ constexpr Refusal kRefusals[] = {
      "zaderdata is not the file the record was made with (CRC-32 "},
 };
 
-INSTANTIATE_TEST_SUITE_P(Records, Refused, ::testing::ValuesIn(kRefusals),
+INSTANTIATE_TEST_SUITE_P(, Refused, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Records, MatchingDataFilesLetTheRecordRun) {

@@ -127,7 +127,7 @@ TEST_P(SquareSpectrum, FoldedHarmonicsAreAtLeastSixtyDecibelsDown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    GameTones, SquareSpectrum,
+    , SquareSpectrum,
     ::testing::Values(ToneCase{"ShotFirst10000", 10000}, ToneCase{"Shot7000", 7000},
                       ToneCase{"Shot4900", 4900}, ToneCase{"Shot2401", 2401},
                       ToneCase{"Shot1176", 1176}, ToneCase{"Shot576", 576},

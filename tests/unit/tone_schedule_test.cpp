@@ -249,7 +249,7 @@ TEST_P(DeviceClock, DelayStaysFixedAndEveryChangeIsHeard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Paces, DeviceClock,
+    , DeviceClock,
     ::testing::Values(DeviceCase{"SteadyAtTheNominalRate", 1.00, 0.0, 0, 600, 1.0},
                       DeviceCase{"FivePercentFastForAnHour", 1.05, 0.0, 0, 3600, 1.0},
                       DeviceCase{"FivePercentSlowForAnHour", 0.95, 0.0, 0, 3600, 1.0},
