@@ -4,7 +4,6 @@
 // while the keyboard or any pad holds it, and a pad that is unplugged releases what
 // it held. The backend takes pad events in at every wait poll, as it does keys.
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "input/keyboard.h"
 #include "platform/controls.h"
 #include "platform/machine.h"
+#include "platform/sdl/sdl_parts.h"  // SDL, as the backend sees it
 #include "platform/vga.h"
 #include "platform/wait.h"
 #include "shell/frame_clock.h"

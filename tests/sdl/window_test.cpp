@@ -3,7 +3,6 @@
 // game no more than the screenshot key does; and the built-in icon is the desktop
 // entry's, drawn from the same polylines as desktop/zader.svg.
 
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "input/keyboard.h"
 #include "platform/machine.h"
 #include "platform/sdl/icon.h"
+#include "platform/sdl/sdl_parts.h"  // SDL, as the backend sees it
 #include "platform/vga.h"
 #include "platform/wait.h"
 #include "shell/frame_clock.h"

@@ -14,7 +14,7 @@ foreach(script ${scenario_scripts})
 endforeach()
 
 add_test(NAME web.Page
-         COMMAND ${ZADER_NODE} --test-reporter=spec ${PROJECT_SOURCE_DIR}/tests/web/browser_test.js
+         COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/browser_test.js
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
 set_tests_properties(web.Page PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
   "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

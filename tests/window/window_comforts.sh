@@ -60,8 +60,16 @@ title="$(convert title.png -threshold 50% -format '%@' info:)"
 start
 geometry="$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')"
 [ "$geometry" = 1280x960 ] || fail "window is $geometry, expected 1280x960"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (128 x 128):' ||
-    fail "the window has no 128 x 128 icon"
+# The icon is set right after the window is made, which a loaded machine may show late.
+has_icon=""
+for _ in $(seq 100); do
+    if xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (128 x 128):'; then
+        has_icon=1
+        break
+    fi
+    sleep 0.05
+done
+[ -n "$has_icon" ] || fail "the window has no 128 x 128 icon"
 xdotool key F12
 shot=""
 for _ in $(seq 40); do
