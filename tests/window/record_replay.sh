@@ -20,6 +20,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0
 fail() { echo "$*"; exit 1; }
+source "$(dirname "$(readlink -f "$0")")/window_support.sh"
 
 # One ship a game, so that a hyperspace jump that ends in an explosion ends the game.
 fresh() {  # DIR: a new current directory with the data files as the session starts
@@ -30,12 +31,8 @@ fresh() {  # DIR: a new current directory with the data files as the session sta
 fresh "$work/session"
 
 find_window() {
-    local window=""
-    for _ in $(seq 200); do
-        window="$(xdotool search --name '^Zader$' 2>/dev/null | head -1 || true)"
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
+    local window
+    window="$(find_zader_window)"
     [ -n "$window" ] || fail "no window called Zader"
     xdotool windowfocus --sync "$window"
     echo "$window"

@@ -22,18 +22,14 @@ pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0 XDG_DATA_HOME="$work/home"
 fail() { echo "$*"; exit 1; }
+source "$(dirname "$(readlink -f "$0")")/window_support.sh"
 cp "$data/Colision.tbl" "$data/zaderdata" "$work/"
 cd "$work"
 
 start() {  # OPTIONS...: starts zader and finds its window
     "$zader" "$@" >"$work/out.txt" 2>"$work/err.txt" &
     pid=$!
-    window=""
-    for _ in $(seq 200); do
-        window="$(xdotool search --name '^Zader$' 2>/dev/null | head -1 || true)"
-        [ -n "$window" ] && break
-        sleep 0.05
-    done
+    window="$(find_zader_window)"
     [ -n "$window" ] || fail "no window called Zader"
     xdotool windowfocus --sync "$window"
     sleep 0.5  # the title is drawn

@@ -4,6 +4,7 @@
 # the window ends the program with exit code 0, and looking for a sound device (there
 # is none here) prints nothing. Usage: window_smoke.sh ZADER DATA_DIR
 set -euo pipefail
+source "$(dirname "$(readlink -f "$0")")/window_support.sh"
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
     ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
@@ -14,12 +15,7 @@ cp "$2"/* "$work"/
 cd "$work"
 "$zader" >/dev/null 2>"$work/stderr" &
 pid=$!
-window=""
-for _ in $(seq 400); do
-    window="$(xdotool search --name '^Zader$' 2>/dev/null | head -1 || true)"
-    [ -n "$window" ] && break
-    sleep 0.05
-done
+window="$(find_zader_window 400)"
 [ -n "$window" ] || { echo "no window called Zader"; kill "$pid"; exit 1; }
 geometry="$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')"
 [ "$geometry" = "640x480" ] || { echo "window is $geometry, expected 640x480"; kill "$pid"; exit 1; }
