@@ -2,8 +2,8 @@
 // run while the program waits, printing JSON lines on standard output.
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "platform/runtime.h"
 #include "session/runner.h"
 #include "session/script.h"
+#include "session/script_files.h"
 #include "shell/zader.h"
 
 namespace {
@@ -76,13 +77,14 @@ int main(int argc, char** argv) {
     std::vector<Command> commands;
     bool parsed = false;
     if (!rest.empty()) {
-        std::ifstream file(rest[0]);
-        if (!file) {
-            return Refuse("cannot read " + rest[0], false);
+        std::string text;
+        if (!ReadScriptFile(rest[0], text, error)) {
+            return Refuse(error, false);
         }
-        parsed = ParseScript(file, commands, options, error);
+        std::istringstream file(text);
+        parsed = ParseScript(file, ScriptKind::Script, commands, options, error);
     } else {
-        parsed = ParseScript(std::cin, commands, options, error);
+        parsed = ParseScript(std::cin, ScriptKind::Script, commands, options, error);
     }
     if (!parsed) {
         return Refuse(error, false);

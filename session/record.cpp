@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "machine/backend.h"
@@ -17,6 +17,7 @@
 #include "session/dump.h"
 #include "session/runner.h"
 #include "session/script.h"
+#include "session/script_files.h"
 
 namespace {
 
@@ -153,35 +154,38 @@ std::unique_ptr<WindowReplay> replay;
 }  // namespace
 
 bool StartRecording(const std::string& path, std::string& error) {
-    static Recording session;
-    session.file.reset(std::fopen(path.c_str(), "w"));
-    if (!session.file) {
+    static std::unique_ptr<Recording> session;
+    session = std::make_unique<Recording>();
+    session->file.reset(std::fopen(path.c_str(), "w"));
+    if (!session->file) {
         error = "cannot write the record " + path;
         return false;
     }
-    session.path = path;
-    session.options.dumpAtExit = true;
+    session->path = path;
+    session->options.dumpAtExit = true;
     for (const char* name : kDataFiles) {
         uint32_t crc = 0;
         if (FileCrc32(name, crc)) {  // a missing file: the game reports it, and so will a replay
-            session.options.checks.push_back(DataCheck{name, crc});
+            session->options.checks.push_back(DataCheck{name, crc});
         }
     }
-    recording = &session;
+    recording = session.get();
     machine.keyboardTap = TapKeyboard;
-    SetDriver(&session);
+    SetDriver(session.get());
     return true;
 }
 
 bool StartReplay(const std::string& path, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = "cannot read " + path;
+    // A record may come from anyone: it is read only if it is a regular file, and it
+    // may hold only what the recorder writes.
+    std::string text;
+    if (!ReadScriptFile(path, text, error)) {
         return false;
     }
+    std::istringstream in(text);
     std::vector<Command> commands;
     RunOptions options;
-    if (!ParseScript(in, commands, options, error)) {
+    if (!ParseScript(in, ScriptKind::Record, commands, options, error)) {
         error = path + ": " + error;
         return false;
     }

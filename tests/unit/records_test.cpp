@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "session/script.h"
+#include "session/script_files.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -119,7 +120,7 @@ TEST(RecordHeader, HashBangLineReadsBackAsTheSameOptions) {
     std::vector<Command> commands;
     RunOptions read;
     std::string error;
-    ASSERT_TRUE(ParseScript(in, commands, read, error)) << error;
+    ASSERT_TRUE(ParseScript(in, ScriptKind::Record, commands, read, error)) << error;
     EXPECT_EQ(commands.size(), 1u);
     EXPECT_TRUE(read.timeOfDayGiven);
     EXPECT_EQ(read.timeOfDay, written.timeOfDay);
