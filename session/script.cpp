@@ -258,12 +258,15 @@ bool IsHashBang(const std::string& text) {
 
 namespace {
 
-enum class LineEnd { Line, End, TooLong, Nul, TooLarge };
+enum class LineEnd { Line, LongComment, End, TooLong, Nul, TooLarge };
 
 // Reads the next line (without its "\n" or "\r\n") into `text`, reading no further
-// than the limits allow: a stream with no line end (a device) is given up at once.
+// than the limits allow: a stream with no line end (a device) is given up at once. A
+// comment may be longer than a command line (a record's "# final" line holds a whole
+// dump): past the limit it is read on to its end without being kept.
 LineEnd ReadLine(std::streambuf& in, std::string& text, size_t& total) {
     text.clear();
+    bool longComment = false;
     for (bool first = true;; first = false) {
         const int c = in.sbumpc();
         if (c == std::char_traits<char>::eof()) {
@@ -281,10 +284,20 @@ LineEnd ReadLine(std::streambuf& in, std::string& text, size_t& total) {
         if (c == '\0') {
             return LineEnd::Nul;
         }
+        if (longComment) {
+            continue;
+        }
         text.push_back(static_cast<char>(c));
         if (text.size() > kMaxLineBytes + 1) {  // room for a "\r" before the "\n"
-            return LineEnd::TooLong;
+            const size_t start = text.find_first_not_of(" \t");
+            longComment = text[start] == '#' && text.compare(start, 2, "#!") != 0;
+            if (!longComment) {
+                return LineEnd::TooLong;
+            }
         }
+    }
+    if (longComment) {
+        return LineEnd::LongComment;
     }
     if (!text.empty() && text.back() == '\r') {
         text.pop_back();
@@ -293,8 +306,8 @@ LineEnd ReadLine(std::streambuf& in, std::string& text, size_t& total) {
 }
 
 // The commands the recorder writes, and so the only ones a record may hold.
-bool RecorderWrites(Op op) {
-    return op == Op::Frames || op == Op::Polls || op == Op::Down || op == Op::Up || op == Op::Quit;
+bool RecorderWrites(const std::string& verb) {
+    return verb == "frames" || verb == "polls" || verb == "down" || verb == "up" || verb == "quit";
 }
 
 }  // namespace
@@ -332,6 +345,9 @@ bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& comman
         if (end == LineEnd::Nul) {
             return failLine("the line holds a NUL byte: this is no script");
         }
+        if (end == LineEnd::LongComment) {
+            continue;
+        }
         if (line == 1 && IsHashBang(text)) {
             std::vector<std::string> words = Words(text.substr(2));
             words.erase(words.begin());
@@ -349,14 +365,13 @@ bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& comman
         if (parts.empty() || parts[0][0] == '#') {
             continue;
         }
+        if (kind == ScriptKind::Record && !RecorderWrites(parts[0])) {
+            return fail(
+                "a record holds only frames, polls, down, up and quit, as the "
+                "recorder writes them");
+        }
         try {
-            Command command = ParseCommand(parts, line, text);
-            if (kind == ScriptKind::Record && !RecorderWrites(command.op)) {
-                return fail(
-                    "a record holds only frames, polls, down, up and quit, as the "
-                    "recorder writes them");
-            }
-            commands.push_back(std::move(command));
+            commands.push_back(ParseCommand(parts, line, text));
         } catch (const ScriptError& bad) {
             return fail(bad.reason);
         }

@@ -63,7 +63,8 @@ enum class ScriptKind { Script, Record };
 // Reads a whole script before anything runs. A first line "#! zader-sim OPTIONS"
 // adds its options to `options`. False after the first bad line, with "line N:
 // TEXT: reason" in `error`: a command the kind does not allow, a line longer than
-// 4,096 bytes or holding a NUL byte, or more than 64 MiB in all.
+// 4,096 bytes (but for a comment, which is skipped whatever its length) or holding a
+// NUL byte, or more than 64 MiB in all.
 bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& commands,
                  RunOptions& options, std::string& error);
 

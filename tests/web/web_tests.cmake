@@ -14,7 +14,7 @@ foreach(script ${scenario_scripts})
 endforeach()
 
 # The scripts from strangers, case by case, as the native tests run them.
-file(STRINGS ${PROJECT_SOURCE_DIR}/tests/strangers/cases.txt stranger_cases REGEX "^[a-z_]+ [|]")
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/strangers/cases.txt stranger_cases REGEX "^[A-Za-z_]+ [|]")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/tests/strangers/cases.txt)
 foreach(row ${stranger_cases})
