@@ -206,7 +206,7 @@ bool FindSavePlace(std::string_view name, SavePlace& place, int& error) {
         target.resize(static_cast<size_t>(length));
         const size_t slash = path.rfind('/');
         if (!target.empty() && target[0] != '/' && slash != std::string::npos) {
-            target = path.substr(0, slash + 1) + target;
+            target.insert(0, path, 0, slash + 1);
         }
         path = target;
     }

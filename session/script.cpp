@@ -92,7 +92,7 @@ bool ParseRunOptions(const std::vector<std::string>& words, RunOptions& options,
         } else if (word == "--dump-at-exit") {
             options.dumpAtExit = true;
         } else if (word == "--check-crc32") {
-            const std::string value = words[++i];
+            const std::string& value = words[++i];
             const size_t equals = value.rfind('=');
             const std::string hex = equals == std::string::npos ? "" : value.substr(equals + 1);
             const bool allHex = std::all_of(hex.begin(), hex.end(), [](char h) {

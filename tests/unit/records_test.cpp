@@ -367,7 +367,7 @@ TEST_F(Records, QuietStretchOfFifteenMinutesReplaysToTheFinalState) {
         longGap = longGap || (line.rfind("frames ", 0) == 0 && std::stoll(line.substr(7)) > 69000);
     }
     EXPECT_TRUE(longGap) << "the quiet stretch is one frames command";
-    const std::string final = record.back();
+    const std::string& final = record.back();
     ASSERT_EQ(final.rfind("# final {", 0), 0u);
     const std::string finalDump = final.substr(8);
 
