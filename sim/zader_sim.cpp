@@ -13,6 +13,7 @@
 #include "shell/zader.h"
 #include "sim/runner.h"
 #include "sim/script.h"
+#include "zader_version.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ constexpr const char* kUsage =
     "                           refuse to run unless FILE here has that CRC-32\n"
     "A script whose first line is \"#! zader-sim OPTIONS\" (as zader --record writes)\n"
     "brings its own options; those of the command line come after them.\n";
-constexpr const char* kVersion = "zader-sim 1.0.0";
 
 // The headless machine's calls at its waits, passed on to the script runner.
 class SimDriver : public HeadlessDriver {
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--version") {
-            std::puts(kVersion);
+            std::printf("zader-sim %s\n", kZaderVersion);
             return 0;
         }
         words.push_back(arg);

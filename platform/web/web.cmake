@@ -51,7 +51,8 @@ add_library(zader_simlib STATIC sim/fields.cpp sim/png_writer.cpp sim/dump.cpp s
 target_link_libraries(zader_simlib PUBLIC ${ZADER_CORE} platform_headless)
 target_compile_definitions(zader_simlib PRIVATE ZADER_NO_PNG)
 add_executable(zader-sim sim/zader_sim.cpp)
-target_link_libraries(zader-sim PRIVATE zader_simlib ${ZADER_CORE} platform_headless)
+target_link_libraries(zader-sim PRIVATE zader_simlib ${ZADER_CORE} platform_headless
+                                        zader_version)
 set_target_properties(zader-sim PROPERTIES SUFFIX .js)
 target_link_options(zader-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
                                       -sALLOW_MEMORY_GROWTH=1)
