@@ -86,7 +86,11 @@ play_from() {
     local pid=$!
     local window lit
     window="$(find_zader_window 400)"
-    [ -n "$window" ] || { cat "$work/err"; kill "$pid"; fail "no window from $dir"; }
+    if [ -z "$window" ]; then
+        cat "$work/err"
+        kill "$pid" 2>/dev/null || true
+        fail "no window from $dir"
+    fi
     lit="$(title_lit "$window")"
     [ "$lit" -gt 100 ] || { kill "$pid"; fail "no title from $dir ($lit lit pixels)"; }
     kill -TERM "$pid"
