@@ -17,7 +17,7 @@ if(benchmark_FOUND)
   add_executable(zader_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/frame_bench.cpp
                                               ${PROJECT_SOURCE_DIR}/bench/line_bench.cpp
                                               ${PROJECT_SOURCE_DIR}/bench/speaker_bench.cpp)
-  target_link_libraries(zader_bench PRIVATE ${ZADER_CORE} platform_headless platform_speaker
+  target_link_libraries(zader_bench PRIVATE ${ZADER_CORE} zader_headless zader_speaker zader_tree
                                             benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(zader_bench PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
@@ -25,7 +25,7 @@ endif()
 # sweeps, and its analysis (tone lengths, aliases, the delay of each change).
 add_executable(zader_speaker_capture EXCLUDE_FROM_ALL
                ${PROJECT_SOURCE_DIR}/bench/speaker_capture.cpp)
-target_link_libraries(zader_speaker_capture PRIVATE ${ZADER_CORE} platform_sdl)
+target_link_libraries(zader_speaker_capture PRIVATE ${ZADER_CORE} zader_sdl zader_tree)
 add_executable(zader_speaker_analyse EXCLUDE_FROM_ALL
                ${PROJECT_SOURCE_DIR}/bench/speaker_analyse.cpp)
 target_link_libraries(zader_speaker_analyse PRIVATE zader_tree)
