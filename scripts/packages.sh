@@ -30,7 +30,7 @@ ensure_packages() {
 
 BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config libsdl2-dev libpng-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick
-               libxtst-dev strace xfonts-base nodejs)
+               libxtst-dev strace xfonts-base matchbox-window-manager nodejs)
 # The formatter and linter ./test pins: Debian 12's, of LLVM 14.
 LINT_PACKAGES=(clang-format-14 clang-tidy-14)
 
