@@ -4,7 +4,8 @@
 #   zader_shell                   start-up, the loops and the title: the rest of shell/
 #   zader_play    zader_screens   play/, screens/
 #   zader_input   zader_graphics  input/, graphics/
-#   zader_base                    the game state record, the frame clock, game_defs.h
+#   zader_base                    the game state record, the frame clock, game_defs.h,
+#                                 the exact sine and cosine (base/exact_trig.h)
 #
 # The sources keep the "play/ship.h" form of include. At configure time the headers of
 # each layer are linked into a folder of its own in the build tree, and that folder is
@@ -49,6 +50,12 @@ target_include_directories(platform_api INTERFACE ${ZADER_LAYERS}/platform)
 # shell/ holds the lowest layer and the highest.
 set(base_files game_state.h game_state.cpp frame_clock.h frame_clock.cpp game_defs.h)
 list(TRANSFORM base_files PREPEND ${PROJECT_SOURCE_DIR}/src/shell/)
+# The correctly rounded sine and cosine, already in the base/ folder of the coming layout.
+list(APPEND base_files ${PROJECT_SOURCE_DIR}/src/base/exact_trig.h
+                       ${PROJECT_SOURCE_DIR}/src/base/exact_trig.cpp)
+# Each of its operations rounds once: no multiply-add may fuse two of them.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/base/exact_trig.cpp
+                            PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
 foreach(folder shell input graphics play screens)
   file(GLOB ${folder}_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
   file(GLOB ${folder}_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
