@@ -29,8 +29,9 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config libsdl2-dev libpng-dev)
+# python3-mpmath: the ship's sine and cosine are checked against it (tests/trig/).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick
-               libxtst-dev strace xfonts-base)
+               libxtst-dev strace xfonts-base python3-mpmath)
 # The formatter and linter ./test pins: Debian 12's, of LLVM 14.
 LINT_PACKAGES=(clang-format-14 clang-tidy-14)
 

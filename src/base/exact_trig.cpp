@@ -8,6 +8,7 @@
 #include "base/exact_trig.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -120,7 +121,7 @@ constexpr double kQuickLimit = 0x1p28;
 
 // The Taylor coefficients, each the nearest double-double to its value: (-1)^n / (2n+1)!
 // for the sine, (-1)^n / (2n)! for the cosine, n = 0..13.
-// (tests/trig/check_turns.py recomputes them and checks these lines.)
+// (tests/trig/check_constants.py recomputes them, and the figures of the comments here.)
 constexpr int kTerms = 14;
 constexpr Dd kSinCoefficients[kTerms] = {
     {0x1p+0, 0x0p+0},
@@ -156,8 +157,9 @@ constexpr Dd kCosCoefficients[kTerms] = {
 };
 
 // The quick evaluations' error relative to their result: for |r| <= pi/4 + 2^-24 the
-// series left out is under 2^-112 of the sine and 2^-107 of the cosine, and the rounding
-// errors of the products and sums (the bounds above, followed through Horner's scheme)
+// series left out is under 2^-112 of the sine and 2^-107 of the cosine, the terms summed
+// in plain double are off by under 2^-112 and 2^-107, and the rounding errors of the
+// double-double products and sums (the bounds above, followed through Horner's scheme)
 // come to under 17u^2 of the sine and 15u^2 of the cosine. 2^-100 is 64u^2.
 constexpr double kSeriesError = 0x1p-100;
 
@@ -172,7 +174,9 @@ struct Reduced {
 // a >= 0 and a < kQuickLimit. k pi/2 is subtracted as the exact products of k with the
 // three parts; a - k * kHalfPi1 is exact, the rest is summed in double-double.
 Reduced Reduce(double a) {
-    const double k = std::nearbyint(a * kTwoOverPi);
+    // The nearest whole number (ties to even), by the rounding of an addition at 2^52.
+    constexpr double kRoundingShift = 0x1.8p52;
+    const double k = (a * kTwoOverPi + kRoundingShift) - kRoundingShift;
     if (k == 0) {
         return {{a, 0}, 0, 0};
     }
@@ -188,21 +192,44 @@ Reduced Reduce(double a) {
     return {r, static_cast<int>(static_cast<int64_t>(k) & 3), error};
 }
 
-// sum of c[n] z^n by Horner's scheme in double-double.
+// The terms from this one on are summed in plain double: they are under 2^-62 of the
+// sine's sum and 2^-58 of the cosine's, so their rounding (under 10u of them) is under
+// 2^-112 and 2^-107 of the result.
+constexpr int kDoubleTerms = 9;
+
+// sum of c[n] z^n by Horner's scheme, in double-double for the first kDoubleTerms.
 Dd Series(const Dd (&c)[kTerms], Dd z) {
-    Dd sum = c[kTerms - 1];
-    for (int n = kTerms - 2; n >= 0; --n) {
+    double tail = c[kTerms - 1].hi;
+    for (int n = kTerms - 2; n >= kDoubleTerms; --n) {
+        tail = c[n].hi + tail * z.hi;
+    }
+    Dd sum = {tail, 0};
+    for (int n = kDoubleTerms - 1; n >= 0; --n) {
         sum = Add(c[n], Mul(sum, z));
     }
     return sum;
 }
 
+// The gap from |y| (a normal double) down to the next double towards 0: a unit in its last
+// place, or half of one at a power of 2.
+double GapBelow(double y) {
+    const uint64_t bits = std::bit_cast<uint64_t>(std::fabs(y));
+    const uint64_t exponent = bits >> 52;
+    const uint64_t lastPlace = (exponent - 52) << 52;  // 2^(e - 52) as a double's bits
+    const double gap = std::bit_cast<double>(lastPlace);
+    return (bits & ((uint64_t{1} << 52) - 1)) == 0 ? 0.5 * gap : gap;
+}
+
 // The double nearest to y, if every real within `error` of y rounds to it.
 std::optional<double> DecidedRounding(Dd y, double error) {
-    const double above = std::nextafter(y.hi, std::numeric_limits<double>::infinity()) - y.hi;
-    const double below = y.hi - std::nextafter(y.hi, -std::numeric_limits<double>::infinity());
-    // Half the smaller gap, less 2^-20 of it for the rounding of the sum on the left.
-    const double room = (0.5 - 0x1p-21) * std::min(above, below);
+    // Only a normal y.hi with 52 bits of exponent room below it: the quick results are
+    // above 2^-70, and a zero or a subnormal result is left to the slow evaluation.
+    if (!(std::fabs(y.hi) >= 0x1p-960)) {
+        return std::nullopt;
+    }
+    // Half the gap below, the smaller one at a power of 2, less 2^-45 of it for the
+    // rounding of the sum on the left.
+    const double room = (0.5 - 0x1p-45) * GapBelow(y.hi);
     if (std::fabs(y.lo) + error < room) {
         return y.hi;
     }
