@@ -9,7 +9,8 @@ The hard cases are found from the mathematics, not taken from any list:
   the correction passes the midpoints between doubles in steps of about 2^-50 of a last
   place, so the m nearest to each crossing gives a value within about 2^-50 of a midpoint;
 - the doubles nearest a multiple of pi/2, from the continued fraction of 2^e 2/pi for each
-  exponent e: the best denominator below 2^53 is the mantissa of the closest double.
+  exponent e: the best denominator below 2^53 is the mantissa of the closest double;
+- the ship's headings that check_turns.py reports nearest a midpoint.
 Usage: hard_cases.py (a minute or so)."""
 
 import math
@@ -127,6 +128,10 @@ def main():
                    (2**28, "the quick limit"), (1e22, "1e22"), (1e300, "1e300"),
                    (1.7976931348623157e308, "the largest double")]:
         rows.append(row(x, why))
+    # The hardest of the four million headings that check_turns.py checks.
+    for x in ("0x1.1d689ca1cbb08p+1", "0x1.36f1023639697p+2", "0x1.8da4fca44ba65p+2",
+              "0x1.92973969955c6p-2", "0x1.a82e87d2fb786p+1"):
+        rows.append(row(float.fromhex(x), "headings reached by turning, nearest a midpoint"))
     for x in (math.pi / 2, math.pi, 3 * math.pi / 2, 2 * math.pi):
         rows.append(row(x, "the double nearest a multiple of pi/2"))
     for binade in (-26, -25, -24):

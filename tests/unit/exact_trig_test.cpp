@@ -55,6 +55,12 @@ const TrigCase kHardCases[] = {
     {0x1.7e43c8800759cp+996, -0x1.a2c16b010e385p-1, -0x1.2699022adc4c1p-1, 3, 1},
     // the largest double
     {0x1.fffffffffffffp+1023, 0x1.452fc98b34e97p-8, -0x1.fffe62ecfab75p-1, 2, 1},
+    // headings reached by turning, nearest a midpoint
+    {0x1.1d689ca1cbb08p+1, 0x1.94cd7d3aaa309p-1, -0x1.397e9559d64fcp-1, 2, 23},
+    {0x1.36f1023639697p+2, -0x1.fa8c28e67013p-1, 0x1.2a173bc5f35bbp-3, 1, 23},
+    {0x1.8da4fca44ba65p+2, -0x1.1e72408fc55ep-4, 0x1.febf17f384d01p-1, 2, 23},
+    {0x1.92973969955c6p-2, 0x1.884c92e683677p-2, 0x1.d8efdb68bc565p-1, 22, 3},
+    {0x1.a82e87d2fb786p+1, -0x1.5f2ea4fdbac3fp-3, -0x1.f86a9b913a471p-1, 21, 2},
     // the double nearest a multiple of pi/2
     {0x1.921fb54442d18p+0, 0x1p+0, 0x1.1a62633145c07p-54, 1, 1},
     {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53, -0x1p+0, 1, 1},
