@@ -8,10 +8,10 @@
 #include "base/exact_trig.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -211,12 +211,16 @@ Dd Series(const Dd (&c)[kTerms], Dd z) {
 }
 
 // The gap from |y| (a normal double) down to the next double towards 0: a unit in its last
-// place, or half of one at a power of 2.
+// place, or half of one at a power of 2. (The bits are copied: the browser build's C++
+// library has no std::bit_cast.)
 double GapBelow(double y) {
-    const uint64_t bits = std::bit_cast<uint64_t>(std::fabs(y));
+    const double magnitude = std::fabs(y);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
     const uint64_t exponent = bits >> 52;
     const uint64_t lastPlace = (exponent - 52) << 52;  // 2^(e - 52) as a double's bits
-    const double gap = std::bit_cast<double>(lastPlace);
+    double gap = 0;
+    std::memcpy(&gap, &lastPlace, sizeof gap);
     return (bits & ((uint64_t{1} << 52) - 1)) == 0 ? 0.5 * gap : gap;
 }
 
