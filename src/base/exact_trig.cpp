@@ -19,6 +19,9 @@
 // fused multiply-adds (the build compiles this file with -ffp-contract=off).
 static_assert(FLT_EVAL_METHOD == 0, "doubles are evaluated as doubles");
 static_assert(std::numeric_limits<double>::is_iec559, "IEEE doubles");
+#ifdef __FAST_MATH__
+#error "the error-free sums and products below need IEEE arithmetic, not -ffast-math"
+#endif
 
 namespace {
 
@@ -457,7 +460,8 @@ Big ArctanOfInverse(uint32_t m, int bits) {
 }
 
 // pi/2 2^bits, less than 2 units from the truth: Machin's pi = 16 atan(1/5) -
-// 4 atan(1/239), with 32 bits to spare for the terms' errors (fewer than 2^14 units).
+// 4 atan(1/239), with 32 bits to spare for the terms' errors (at most 32 units a term of
+// the first, 8 of the second: under 2^20 units for up to 100,000 bits).
 Big HalfPi(int bits) {
     constexpr int kGuard = 32;
     const int wide = bits + 1 + kGuard;
