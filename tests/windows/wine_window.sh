@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # zader.exe under Wine in a window under Xvfb, with SDL's dummy audio: its title lights
-# the same pixels as the native window's, and a session it records with --record (a
-# game with turns, shots and thrust, Escape to end it, then the program) replays in the native
-# zader-sim to the same final dump, all but the wall clock's ms and lastTick.
+# the same pixels as the native window's; a session it records with --record (a game
+# with turns, shots and thrust, Escape to end it, then the program) replays in the
+# native zader-sim to the same final dump, all but the wall clock's ms and lastTick; a
+# run-time error shows its report in a message box, and closing the box ends the program
+# with the error's code.
 #   wine_window.sh ZADER_EXE NATIVE_ZADER NATIVE_ZADER_SIM DATA_DIR
 set -euo pipefail
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
@@ -94,5 +96,28 @@ status=0
 [ "$status" -eq 0 ] || fail "the native replay exited with $status"
 [ "$(tail -2 "$work/replay.out" | head -1 | same_state)" = "$(echo "$final" | same_state)" ] ||
     fail "the native replay ends in another state than the window under Wine"
+# ---- a run-time error in a message box (Colision.tbl is missing)
+fresh "$work/box"
+rm Colision.tbl
+report="Runtime error 2: cannot open Colision.tbl: file not found"
+(unset ZADER_MESSAGE_BOX && exec "$wine" "$exe" >/dev/null 2>"$work/box.err") &
+pid=$!
+box=""
+for _ in $(seq 200); do
+    box="$(xwininfo -root -tree | awk '$2 == "\"Zader\":" { print $1; exit }' || true)"
+    [ -n "$box" ] && break
+    sleep 0.05
+done
+[ -n "$box" ] || fail "no message box for the run-time error"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "the program did not wait for the box"
+[ "$(tr -d '\r' <"$work/box.err")" = "$report" ] || fail "standard error says: $(cat "$work/box.err")"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 2 ] || fail "exit status $status after the box, expected 2"
+
 echo "window under Wine: ok (title: $wine_lit lit pixels as natively; a record of" \
-    "$(grep -c . "$record") lines replays natively)"
+    "$(grep -c . "$record") lines replays natively; the run-time error's box)"
