@@ -6,6 +6,8 @@
 #   windows_build DIR [cmake options...]  the game into DIR: zader.exe, zader-sim.exe, SDL2.dll
 #                                         (-DZADER_NATIVE_BUILD=NATIVE_DIR adds the Wine tests)
 #   windows_zip DIR DEST                  DEST/zader-VERSION-windows-x86_64.zip from DIR's build
+#   windows_release ZIP                   both into build-windows/, the zip to the path ZIP
+#                                         (for scripts/release.sh)
 # Both need `here` (the top of the tree) set, and the packages of WINDOWS_PACKAGES.
 
 windows_triplet=x86_64-w64-mingw32
@@ -148,4 +150,16 @@ windows_zip() {
     windows_zip_file="$(cd "$dest" && pwd)/$name.zip"
     rm -f "$windows_zip_file"
     (cd "$build/zip" && cmake -E tar cf "$windows_zip_file" --format=zip -- "$name")
+}
+
+# windows_release ZIP: the release build (build-windows, as ./test makes it) and its zip
+# written to the path ZIP, for scripts/release.sh.
+windows_release() {
+    local zip="$1"
+    ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    windows_build "$here/build-windows" || return 1
+    windows_zip "$here/build-windows" "$(dirname "$zip")" || return 1
+    if [ "$windows_zip_file" != "$(cd "$(dirname "$zip")" && pwd)/$(basename "$zip")" ]; then
+        mv "$windows_zip_file" "$zip"
+    fi
 }
