@@ -123,10 +123,6 @@ std::string ReadTextFile(std::string_view name) {
 
 namespace {
 
-constexpr std::string_view kNameDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
-constexpr size_t kNameDrawChars = 8;
-constexpr std::string_view kNameEnd = ".tmp";
-
 // A number for a fresh temporary name. It need not be secret: the file is created only
 // where nothing is, so a name someone took first is simply passed over.
 uint64_t DrawNumber() {
@@ -143,27 +139,6 @@ uint64_t DrawNumber() {
 }
 
 }  // namespace
-
-std::string TemporaryName(std::string_view name, uint64_t draw) {
-    std::string result(name);
-    result += '.';
-    for (size_t i = 0; i < kNameDrawChars; ++i) {
-        result += kNameDigits[draw % kNameDigits.size()];
-        draw /= kNameDigits.size();
-    }
-    result += kNameEnd;
-    return result;
-}
-
-bool IsTemporaryName(std::string_view name, std::string_view entry) {
-    if (entry.size() != name.size() + 1 + kNameDrawChars + kNameEnd.size() ||
-        entry.substr(0, name.size()) != name || entry[name.size()] != '.' ||
-        entry.substr(entry.size() - kNameEnd.size()) != kNameEnd) {
-        return false;
-    }
-    const std::string_view drawn = entry.substr(name.size() + 1, kNameDrawChars);
-    return drawn.find_first_not_of(kNameDigits) == std::string_view::npos;
-}
 
 // ---------------------------------------------------------------- the place of a save
 

@@ -7,6 +7,7 @@
 
 #include "backends/sdl/window_fit.h"
 #include "machine/backend.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "platform/runtime.h"
 #include "session/record.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     if (!record.empty() && !replay.empty()) {
         return Refuse("--record and --replay do not go together", true);
     }
+    EnterPlayerDirectory();  // on Windows, what the launcher does on Linux
     ResetMachine();
     std::string error;
     if ((!replay.empty() && !StartReplay(replay, error)) ||

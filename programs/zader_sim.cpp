@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/headless/headless.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "platform/runtime.h"
 #include "session/runner.h"
@@ -49,6 +50,7 @@ int Refuse(const std::string& reason, bool withUsage) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseBinaryStandardStreams();  // the same bytes out on every system
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -51,3 +51,7 @@ ensure_web_packages() {
         ensure_packages npm
     fi
 }
+
+# The Windows build and its tests: Debian's mingw-w64 with POSIX threads, its zlib,
+# dpkg-source to unpack the Debian source packages of SDL2 and libpng, and Wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64)

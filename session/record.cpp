@@ -156,7 +156,7 @@ std::unique_ptr<WindowReplay> replay;
 bool StartRecording(const std::string& path, std::string& error) {
     static std::unique_ptr<Recording> session;
     session = std::make_unique<Recording>();
-    session->file.reset(std::fopen(path.c_str(), "w"));
+    session->file.reset(std::fopen(path.c_str(), "wb"));
     if (!session->file) {
         error = "cannot write the record " + path;
         return false;

@@ -17,3 +17,22 @@ add_custom_target(hit_tables
 if(ZADER_TESTS)
   target_link_libraries(zader_tests PRIVATE zader_hit_table_maker)
 endif()
+
+# The Windows icon of zader.exe (desktop/zader.ico), made from the window's built-in icon;
+# regenerate it with `cmake --build <build dir> --target windows_icon`. A test makes it
+# again and compares it with the shipped file.
+if(TARGET zader_sdl AND NOT WIN32)
+  add_executable(zader-make-windows-icon ${PROJECT_SOURCE_DIR}/tools/make_windows_icon.cpp)
+  target_link_libraries(zader-make-windows-icon PRIVATE zader_sdl zader_tree)
+  add_custom_target(windows_icon
+    COMMAND zader-make-windows-icon ${PROJECT_SOURCE_DIR}/desktop/zader.ico
+    DEPENDS zader-make-windows-icon
+    COMMENT "Writing desktop/zader.ico from the window's icon"
+    VERBATIM)
+  if(ZADER_TESTS)
+    add_test(NAME tools.WindowsIconIsTheWindowIcon
+             COMMAND sh -c "\"$1\" \"$2\" && cmp \"$2\" \"$3\"" sh
+                     $<TARGET_FILE:zader-make-windows-icon>
+                     ${CMAKE_CURRENT_BINARY_DIR}/zader.ico ${PROJECT_SOURCE_DIR}/desktop/zader.ico)
+  endif()
+endif()

@@ -5,7 +5,9 @@
 // device (none at all, or only SDL's dummy and disk drivers that nobody asked for) the
 // game plays silently and its requests cost nothing.
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,7 @@ void AudioCallback(void*, Uint8* stream, int length) {
     NoteAudioBuffer(*toneSchedule, changes, n);
 }
 
+#ifndef _WIN32
 // ALSA reports each failed open on stderr: eight lines on a machine without a sound
 // card while SDL looks for a device. Its error handler is silenced before SDL opens
 // audio, looked up in the process (SDL's own ALSA library) or loaded for the purpose.
@@ -55,6 +58,9 @@ void QuietAlsa() {
         reinterpret_cast<SetHandler>(set)(QuietAlsaError);
     }
 }
+#else
+void QuietAlsa() {}  // Windows has no ALSA
+#endif
 
 void OpenAudio() {
     QuietAlsa();

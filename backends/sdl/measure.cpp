@@ -75,7 +75,7 @@ void WriteAudioLog(const ToneSchedule& schedule) {
         return;
     }
     measuring.audio = false;
-    if (FILE* log = std::fopen(audioLogPath, "w")) {
+    if (FILE* log = std::fopen(audioLogPath, "wb")) {
         for (const AudioLogBuffer& b : audioLogBuffers) {
             std::fprintf(log, "buffer %lld %lld\n", static_cast<long long>(b.start),
                          static_cast<long long>(b.ns));
@@ -109,7 +109,7 @@ void StartMeasurementLogs() {
 
 void WriteMeasurementLogs() {
     if (frameLogPath != nullptr) {
-        if (FILE* log = std::fopen(frameLogPath, "w")) {
+        if (FILE* log = std::fopen(frameLogPath, "wb")) {
             for (int64_t ns : frameLog) {
                 std::fprintf(log, "%lld\n", static_cast<long long>(ns));
             }
@@ -118,7 +118,7 @@ void WriteMeasurementLogs() {
         frameLogPath = nullptr;
     }
     if (latencyLogPath != nullptr) {
-        if (FILE* log = std::fopen(latencyLogPath, "w")) {
+        if (FILE* log = std::fopen(latencyLogPath, "wb")) {
             for (const auto& [takenIn, shownAt] : latencyLog) {
                 std::fprintf(log, "%lld %lld\n", static_cast<long long>(takenIn),
                              static_cast<long long>(shownAt));

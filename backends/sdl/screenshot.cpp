@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "machine/screen_image.h"
 
@@ -48,8 +49,7 @@ std::string TakeScreenshot() {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = LocalTime(now);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "zader-%Y-%m-%d-%H%M%S", &local);
     // Two in the same second get a number.
@@ -58,10 +58,10 @@ std::string TakeScreenshot() {
         path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
     }
     if (!WriteScreenPng(path.string())) {
-        std::fprintf(stderr, "zader: cannot write the screenshot %s\n", path.c_str());
+        std::fprintf(stderr, "zader: cannot write the screenshot %s\n", path.string().c_str());
         return "";
     }
-    std::printf("screenshot: %s\n", path.c_str());
+    std::printf("screenshot: %s\n", path.string().c_str());
     std::fflush(stdout);
     return path.string();
 }

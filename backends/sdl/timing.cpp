@@ -4,13 +4,13 @@
 // window and the events themselves are video.cpp's and input.cpp's.
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <ctime>
 
 #include "backends/sdl/sdl_parts.h"
 #include "machine/backend.h"
 #include "machine/driver.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "platform/timer.h"
 
@@ -47,12 +47,7 @@ void BackendWait(WaitReason reason) {
     // the frame wait returns (BackendFrameEnd), before the frame reads the keys.
     const int64_t target =
         ClockToNanoseconds(std::min(machine.nextTickClock, Driver().WakeLimit()));
-    const auto wake = kStartTime + std::chrono::nanoseconds(target);
-    const auto wakeNs =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(wake.time_since_epoch()).count();
-    timespec when{static_cast<time_t>(wakeNs / 1000000000), static_cast<long>(wakeNs % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
-    }
+    SleepUntil(kStartTime + std::chrono::nanoseconds(target));
     Driver().OnTimePassed();
 }
 
@@ -71,8 +66,7 @@ void BackendFrameEnd() {
 uint32_t BackendTimeOfDay() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = LocalTime(seconds);
     const auto centis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() / 10 %
         100;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -43,7 +44,7 @@ double Lowpass(double x) {  // x in samples from the edge, |x| <= kHalf
     const double u = x / kHalf;
     const double window = BesselI0(kBeta * std::sqrt(std::max(0.0, 1.0 - u * u))) / BesselI0(kBeta);
     const double y = 2.0 * kCutoff * x;
-    const double sinc = y == 0.0 ? 1.0 : std::sin(M_PI * y) / (M_PI * y);
+    const double sinc = y == 0.0 ? 1.0 : std::sin(std::numbers::pi * y) / (std::numbers::pi * y);
     return 2.0 * kCutoff * sinc * window;
 }
 

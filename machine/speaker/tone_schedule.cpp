@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "machine/speaker/square_synth.h"
 #include "platform/timer.h"
@@ -128,7 +129,7 @@ void ToneSchedule::FollowDevice(double now, int count) {
         fitting_ = followed_ < kFitSeconds;
         return;
     }
-    const double gain = std::min(kMaxLoopGain, 2 * M_PI * kPhaseHz * period);
+    const double gain = std::min(kMaxLoopGain, 2 * std::numbers::pi * kPhaseHz * period);
     bufferTime_ = nextTime_;
     nextTime_ += gain * (now - nextTime_) + period;
 }

@@ -1,0 +1,27 @@
+// What the machine takes from the operating system it runs on, one call for each thing
+// that differs between POSIX and Windows: host_posix.cpp and host_windows.cpp hold the
+// two bodies, and the build compiles the one of its system.
+#pragma once
+
+#include <chrono>
+#include <ctime>
+
+// Sleeps until the steady clock reaches `wake` (at once when it has), without spinning:
+// the frame wait of a window sleeps through most of every frame.
+void SleepUntil(std::chrono::steady_clock::time_point wake);
+
+// The local time of day of `seconds` since the epoch.
+std::tm LocalTime(std::time_t seconds);
+
+// Standard input and output pass bytes unchanged: a script's output is the same file on
+// every system.
+void UseBinaryStandardStreams();
+
+// Makes the current directory the player's own, holding the data files, as the
+// installed launcher does on Linux; where a launcher does it (POSIX) this does nothing.
+// On Windows, when Colision.tbl is beside the program and the current directory is the
+// program's folder (a double click) or holds no Colision.tbl, it keeps the player's
+// files in %APPDATA%\Zader: Colision.tbl copied there each time, zaderdata the first
+// time only, and runs there. A directory of its own with the data files is used as it
+// is. When nothing fits it stays where it is, and the game says which file it lacks.
+void EnterPlayerDirectory();

@@ -1,0 +1,26 @@
+// The POSIX bodies of host.h: clock_nanosleep on the monotonic clock (libstdc++'s steady
+// clock), localtime_r, streams that are bytes already, and the launcher's directory.
+
+#include <time.h>
+
+#include <cerrno>
+
+#include "machine/host.h"
+
+void SleepUntil(std::chrono::steady_clock::time_point wake) {
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(wake.time_since_epoch()).count();
+    const timespec when{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &when, nullptr) == EINTR) {
+    }
+}
+
+std::tm LocalTime(std::time_t seconds) {
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+void UseBinaryStandardStreams() {}
+
+void EnterPlayerDirectory() {}

@@ -1,0 +1,211 @@
+// The game's text files on Windows: files of the current directory, opened through the
+// wide calls (the game's names are UTF-8) and always as bytes. A save writes a temporary
+// file of a name of its own, created anew, flushes it to the disk and moves it over the
+// old file with write-through, so that a power cut leaves the old file or the new one,
+// never an empty one. The wording of a failure is textfile.cpp's.
+//
+// Sections: error numbers | handles | reading | temporary names | leftovers | writing
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "machine/textfile_errors.h"
+#include "machine/textfile_native.h"
+#include "machine/wide_names.h"
+#include "platform/textfile.h"
+
+namespace {
+
+// ---------------------------------------------------------------- error numbers
+
+// The run-time error number of a system error left by opening, reading, writing or
+// moving: the game's runtime took these numbers from DOS, whose codes Windows kept.
+int ErrorNumberOf(DWORD error, bool writing) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND: return kErrorFileNotFound;
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_DIRECTORY:
+        case ERROR_FILENAME_EXCED_RANGE: return kErrorPathNotFound;
+        case ERROR_TOO_MANY_OPEN_FILES: return kErrorTooManyFiles;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS: return kErrorAccessDenied;
+        default: return writing ? kErrorDiskWrite : kErrorDiskRead;
+    }
+}
+
+// ---------------------------------------------------------------- handles
+
+// Closes the handle on every way out, a run-time error included.
+class Handle {
+public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    HANDLE Get() const { return handle_; }
+    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Closes now (once); the error of a failed close is left for the caller.
+    bool Close() {
+        if (!Valid()) {
+            return true;
+        }
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(handle) != 0;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- reading
+
+std::string ReadTextFile(std::string_view name) {
+    // A text file of the game is a few kilobytes; a device or a runaway file under its
+    // name is read no further than this.
+    constexpr size_t kMaxBytes = size_t{1} << 24;
+    // A directory fails to open this way, as access denied.
+    Handle file(CreateFileW(WideName(name).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        CannotOpen(name, ErrorNumberOf(GetLastError(), false));
+    }
+    std::string contents;
+    char buffer[4096];
+    while (contents.size() < kMaxBytes) {
+        DWORD got = 0;
+        if (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) == 0) {
+            CannotRead(name, ErrorNumberOf(GetLastError(), false));
+        }
+        if (got == 0) {
+            break;
+        }
+        contents.append(buffer, got);
+    }
+    if (contents.size() > kMaxBytes) {
+        contents.resize(kMaxBytes);
+    }
+    return contents;
+}
+
+// ---------------------------------------------------------------- temporary names
+
+namespace {
+
+// A number for a fresh temporary name. It need not be secret: the file is created only
+// where nothing is, so a name someone took first is simply passed over.
+uint64_t DrawNumber() {
+    static uint64_t count = 0;
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    uint64_t z = static_cast<uint64_t>(now.QuadPart) +
+                 (static_cast<uint64_t>(GetCurrentProcessId()) << 40) +
+                 (++count) * 0x9E3779B97F4A7C15u;
+    // splitmix64's finish: every bit of the input reaches every letter of the name.
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
+// ---------------------------------------------------------------- leftovers
+
+// A save cut short (a crash, a power cut) leaves its temporary file behind. The next
+// save removes those of our own name pattern that are plain files more than a minute
+// old; a younger one may be another copy of the game saving now, and a folder or a
+// link is not ours to touch.
+void RemoveLeftovers(std::string_view name) {
+    constexpr uint64_t kLeftoverHundreds = 60ull * 10000000;  // FILETIME counts 100 ns
+    WIN32_FIND_DATAW entry{};
+    const HANDLE search = FindFirstFileW(WideName(std::string(name) + ".*.tmp").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;  // only tidying: the save goes on without it
+    }
+    FILETIME nowTime{};
+    GetSystemTimeAsFileTime(&nowTime);
+    const auto hundreds = [](const FILETIME& time) {
+        return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    const uint64_t now = hundreds(nowTime);
+    do {
+        const uint64_t written = hundreds(entry.ftLastWriteTime);
+        if (IsTemporaryName(name, Utf8Name(entry.cFileName)) &&
+            (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
+                0 &&
+            now > written && now - written > kLeftoverHundreds) {
+            DeleteFileW(entry.cFileName);
+        }
+    } while (FindNextFileW(search, &entry) != 0);
+    FindClose(search);
+}
+
+bool WriteAll(HANDLE file, std::string_view contents) {
+    while (!contents.empty()) {
+        DWORD written = 0;
+        const auto size = static_cast<DWORD>(std::min<size_t>(contents.size(), 1u << 30));
+        if (WriteFile(file, contents.data(), size, &written, nullptr) == 0) {
+            return false;
+        }
+        contents.remove_prefix(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- writing
+
+void WriteTextFile(std::string_view name, std::string_view contents) {
+    WriteTextFileTrying(name, contents, [name](int) { return TemporaryName(name, DrawNumber()); });
+}
+
+void WriteTextFileTrying(std::string_view name, std::string_view contents,
+                         const std::function<std::string(int attempt)>& nameFor) {
+    constexpr int kAttempts = 100;
+    RemoveLeftovers(name);
+    // Created only where nothing is: a name already in use, whatever it is, is passed
+    // over for the next.
+    std::wstring temporary;
+    HANDLE created = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < kAttempts && error == ERROR_FILE_EXISTS; ++attempt) {
+        temporary = WideName(nameFor(attempt));
+        created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = created == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
+    }
+    if (created == INVALID_HANDLE_VALUE) {
+        CannotWrite(name, ErrorNumberOf(error, true));
+    }
+    Handle file(created);
+    // Every failure from here takes the temporary file away again.
+    const auto failed = [&](DWORD error) {
+        file.Close();
+        DeleteFileW(temporary.c_str());
+        CannotWrite(name, ErrorNumberOf(error, true));
+    };
+    if (!WriteAll(file.Get(), contents) || FlushFileBuffers(file.Get()) == 0) {
+        failed(GetLastError());
+    }
+    if (!file.Close()) {
+        failed(GetLastError());
+    }
+    // Over the old file in one step, on the disk before the call returns.
+    if (MoveFileExW(temporary.c_str(), WideName(name).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        failed(GetLastError());
+    }
+}

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# zader.exe under Wine in a window under Xvfb, with SDL's dummy audio: its title lights
+# the same pixels as the native window's; a session it records with --record (a game
+# with turns, shots and thrust, Escape to end it, then the program) replays in the
+# native zader-sim to the same final dump, all but the wall clock's ms and lastTick; a
+# run-time error shows its report in a message box, and closing the box ends the program
+# with the error's code.
+#   wine_window.sh ZADER_EXE NATIVE_ZADER NATIVE_ZADER_SIM DATA_DIR
+set -euo pipefail
+if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
+    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+here="$(dirname "$(readlink -f "$0")")"
+source "$here/wine_support.sh"
+source "$here/../window/window_support.sh"
+exe="$(readlink -f "$1")" native="$(readlink -f "$2")" sim="$(readlink -f "$3")"
+data="$(readlink -f "$4")"
+work="$(mktemp -d)"
+pid=""
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0
+fail() { echo "$*"; exit 1; }
+fresh() {  # DIR: a new current directory with the data files
+    rm -rf "$1" && mkdir -p "$1" && cd "$1" && cp "$data"/* .
+}
+hold() {  # KEY [SECONDS]: held long enough for a frame to see it
+    xdotool keydown "$1"
+    sleep "${2:-0.1}"
+    xdotool keyup "$1"
+    sleep 0.15
+}
+
+# ---- the title, native then under Wine: the window's pixels as lit or not, once two
+# pictures in a row agree and the logo is there
+title() {  # NAME PROGRAM...
+    local name="$1" window lit
+    shift
+    fresh "$work/$name"
+    "$@" >/dev/null 2>"$work/$name.err" &
+    pid=$!
+    window="$(find_zader_window 400)"
+    [ -n "$window" ] || fail "$name: no window called Zader"
+    for _ in $(seq 50); do
+        sleep 0.1
+        xwd -silent -id "$window" | convert xwd:- -threshold 50% "$work/$name.png" 2>/dev/null ||
+            continue
+        lit="$(convert "$work/$name.png" -format '%[fx:round(mean*w*h)]' info:)"
+        if [ "$lit" -gt 100 ] && [ -e "$work/$name.last.png" ] &&
+            [ "$(compare -metric AE "$work/$name.png" "$work/$name.last.png" null: 2>&1)" = 0 ]; then
+            break
+        fi
+        mv "$work/$name.png" "$work/$name.last.png"
+    done
+    [ -e "$work/$name.png" ] || fail "$name: no settled picture of the title"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    pid=""
+    echo "$lit"
+}
+native_lit="$(title native "$native")"
+wine_lit="$(title wine "$wine" "$exe")"
+differ="$(compare -metric AE "$work/native.png" "$work/wine.png" null: 2>&1 || true)"
+[ "$differ" = 0 ] ||
+    fail "the title under Wine differs in $differ pixels ($wine_lit lit, natively $native_lit)"
+
+# ---- a session recorded under Wine, replayed natively
+fresh "$work/session"
+"$wine" "$exe" --record "$work/session.sim" >"$work/session.out" 2>"$work/session.err" &
+pid=$!
+window="$(find_zader_window 400)"
+[ -n "$window" ] || fail "no window for the record"
+xdotool windowfocus --sync "$window"
+hold space  # lost: the title reads no keys
+sleep 4.8
+hold Left 0.3; hold space; hold space; hold Up 0.2; hold Right 0.2; hold space
+# Escape ends the game, then the game-over loop and the program.
+for _ in $(seq 10); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.5
+    hold Escape 0.3
+done
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "the recorded session under Wine exited with $status: $(cat "$work/session.err")"
+record="$work/session.sim"
+final="$(tail -1 "$record")"
+[ "${final:0:10}" = '# final {"' ] || fail "no final dump at the end of the record"
+grep -q '^down ' "$record" || fail "the record holds no key"
+same_state() {
+    sed -E 's/^# final //; s/"ms":[0-9.]+,//; s/"lastTick":[0-9]+,//'
+}
+fresh "$work/replay"
+status=0
+"$sim" "$record" >"$work/replay.out" || status=$?
+[ "$status" -eq 0 ] || fail "the native replay exited with $status"
+[ "$(tail -2 "$work/replay.out" | head -1 | same_state)" = "$(echo "$final" | same_state)" ] ||
+    fail "the native replay ends in another state than the window under Wine"
+# ---- a run-time error in a message box (Colision.tbl is missing)
+fresh "$work/box"
+rm Colision.tbl
+report="Runtime error 2: cannot open Colision.tbl: file not found"
+(unset ZADER_MESSAGE_BOX && exec "$wine" "$exe" >/dev/null 2>"$work/box.err") &
+pid=$!
+box=""
+for _ in $(seq 200); do
+    box="$(xwininfo -root -tree | awk '$2 == "\"Zader\":" { print $1; exit }' || true)"
+    [ -n "$box" ] && break
+    sleep 0.05
+done
+[ -n "$box" ] || fail "no message box for the run-time error"
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "the program did not wait for the box"
+[ "$(tr -d '\r' <"$work/box.err")" = "$report" ] || fail "standard error says: $(cat "$work/box.err")"
+xdotool windowfocus --sync "$box"
+xdotool key Return
+status=0
+wait "$pid" || status=$?
+pid=""
+[ "$status" -eq 2 ] || fail "exit status $status after the box, expected 2"
+
+echo "window under Wine: ok (title: $wine_lit lit pixels as natively; a record of" \
+    "$(grep -c . "$record") lines replays natively; the run-time error's box)"
