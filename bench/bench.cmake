@@ -1,5 +1,5 @@
-# The benchmarks: zader_bench (Google Benchmark: one frame of play in a busy scene,
-# the line rasteriser, a buffer of the speaker), and zader_title_wait and
+# The benchmarks: zader_bench (Google Benchmark: one frame of play in a busy scene and
+# its conversion into a window's pixels, the line rasteriser, a buffer of the speaker), and zader_title_wait and
 # zader_key_sender, with which the window measurement sees the title come up and sends
 # its key presses. Built only on request (bench/run.sh builds them) and never part of
 # the tests.
@@ -21,6 +21,10 @@ if(benchmark_FOUND)
                                             benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(zader_bench PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
+# The floor that bench/window_idle.sh holds the game at rest against: a bare SDL window
+# that wakes once a tick and shows ten tiles a frame.
+add_executable(zader_floor EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/floor.cpp)
+target_link_libraries(zader_floor PRIVATE SDL2::SDL2)
 # The speaker through the real SDL backend and the disk audio driver: a capture of shot
 # sweeps, and its analysis (tone lengths, aliases, the delay of each change).
 add_executable(zader_speaker_capture EXCLUDE_FROM_ALL
