@@ -1,7 +1,7 @@
 # The benchmarks: zader_bench (Google Benchmark: one frame of play in a busy scene and
-# its conversion into a window's pixels, the line rasteriser, a buffer of the speaker), and zader_title_wait and
-# zader_key_sender, with which the window measurement sees the title come up and sends
-# its key presses. Built only on request (bench/run.sh builds them) and never part of
+# its conversion into a window's pixels, the line rasteriser, a buffer of the speaker),
+# and zader_title_wait and zader_key_sender, with which the window measurement sees the
+# title come up and sends its key presses. Built only on request (bench/run.sh builds them) and never part of
 # the tests.
 find_package(X11 QUIET)
 if(X11_FOUND)
@@ -17,7 +17,7 @@ if(benchmark_FOUND)
   add_executable(zader_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/frame_bench.cpp
                                               ${PROJECT_SOURCE_DIR}/bench/line_bench.cpp
                                               ${PROJECT_SOURCE_DIR}/bench/speaker_bench.cpp)
-  target_link_libraries(zader_bench PRIVATE ${ZADER_CORE} platform_headless platform_speaker
+  target_link_libraries(zader_bench PRIVATE ${ZADER_CORE} zader_headless zader_speaker zader_tree
                                             benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(zader_bench PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
@@ -29,7 +29,7 @@ target_link_libraries(zader_floor PRIVATE SDL2::SDL2)
 # sweeps, and its analysis (tone lengths, aliases, the delay of each change).
 add_executable(zader_speaker_capture EXCLUDE_FROM_ALL
                ${PROJECT_SOURCE_DIR}/bench/speaker_capture.cpp)
-target_link_libraries(zader_speaker_capture PRIVATE ${ZADER_CORE} platform_sdl)
+target_link_libraries(zader_speaker_capture PRIVATE ${ZADER_CORE} zader_sdl zader_tree)
 add_executable(zader_speaker_analyse EXCLUDE_FROM_ALL
                ${PROJECT_SOURCE_DIR}/bench/speaker_analyse.cpp)
 target_link_libraries(zader_speaker_analyse PRIVATE zader_tree)

@@ -18,16 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless.h"
+#include "base/frame_clock.h"
+#include "base/game_state.h"
 #include "input/keyboard.h"
-#include "platform/headless/headless.h"
-#include "platform/machine.h"
-#include "platform/picture.h"
+#include "machine/machine.h"
+#include "machine/picture.h"
 #include "platform/vga.h"
 #include "play/boulders.h"
 #include "play/debris.h"
 #include "play/hit_tables.h"
-#include "shell/frame_clock.h"
-#include "shell/game_state.h"
 #include "shell/zader.h"
 
 namespace {

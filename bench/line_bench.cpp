@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "platform/machine.h"
+#include "backends/headless/headless.h"
+#include "machine/machine.h"
 #include "platform/vga.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "platform/square_synth.h"
+#include "machine/speaker/square_synth.h"
+#include "machine/speaker/tone_schedule.h"
 #include "platform/timer.h"
-#include "platform/tone_schedule.h"
 
 namespace {
 

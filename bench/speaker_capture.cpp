@@ -16,12 +16,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/frame_clock.h"
+#include "base/game_state.h"
 #include "input/keyboard.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "platform/vga.h"
 #include "play/sound.h"
-#include "shell/frame_clock.h"
-#include "shell/game_state.h"
 
 namespace {
 

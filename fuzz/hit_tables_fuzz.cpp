@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/game_state.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/loaded_tables.h"
 #include "fuzz/reference_readers.h"
 #include "platform/runtime.h"
 #include "play/hit_tables.h"
-#include "shell/game_state.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::StartInPrivateDirectory();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/game_state.h"
+#include "base/game_state.h"
 
 namespace fuzz {
 

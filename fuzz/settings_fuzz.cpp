@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "base/game_state.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/reference_readers.h"
 #include "platform/runtime.h"
 #include "screens/settings.h"
-#include "shell/game_state.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::StartInPrivateDirectory();

@@ -1,14 +1,17 @@
 # The game's libraries, one layer on another. Each sees only its own headers, those of
-# the layers below it and the platform's (platform/*.h, not the backends' folders):
+# the layers below it and the platform's (platform/*.h: never machine/, backends/,
+# session/ or SDL):
 #
 #   zader_shell                   start-up, the loops and the title: the rest of shell/
 #   zader_play    zader_screens   play/, screens/
 #   zader_input   zader_graphics  input/, graphics/
-#   zader_base                    the game state record, the frame clock, game_defs.h
+#   zader_base                    base/: the game state record, the frame clock, game_defs.h
 #
 # The sources keep the "play/ship.h" form of include. At configure time the headers of
 # each layer are linked into a folder of its own in the build tree, and that folder is
 # the layer's include path, so an include that reaches up or sideways does not compile.
+# The rooms around the game (machine/, backends/, session/) are fenced the same way in
+# the top CMakeLists.txt.
 
 set(ZADER_LAYERS ${PROJECT_BINARY_DIR}/layers)
 
@@ -46,19 +49,10 @@ zader_layer_headers(platform ${PROJECT_SOURCE_DIR} ${platform_headers})
 add_library(platform_api INTERFACE)
 target_include_directories(platform_api INTERFACE ${ZADER_LAYERS}/platform)
 
-# shell/ holds the lowest layer and the highest.
-set(base_files game_state.h game_state.cpp frame_clock.h frame_clock.cpp game_defs.h)
-list(TRANSFORM base_files PREPEND ${PROJECT_SOURCE_DIR}/src/shell/)
-foreach(folder shell input graphics play screens)
+foreach(folder base shell input graphics play screens)
   file(GLOB ${folder}_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
   file(GLOB ${folder}_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)
 endforeach()
-set(base_sources ${base_files})
-list(FILTER base_sources INCLUDE REGEX "\\.cpp$")
-set(base_headers ${base_files})
-list(FILTER base_headers INCLUDE REGEX "\\.h$")
-list(REMOVE_ITEM shell_sources ${base_sources})
-list(REMOVE_ITEM shell_headers ${base_headers})
 
 zader_layer(base SOURCES ${base_sources} HEADERS ${base_headers})
 zader_layer(input SOURCES ${input_sources} HEADERS ${input_headers} ON base)

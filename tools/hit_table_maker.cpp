@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "graphics/outlines.h"
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "platform/vga.h"
 
 namespace {

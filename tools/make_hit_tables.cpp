@@ -6,7 +6,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 #include "platform/vga.h"
 #include "tools/hit_table_maker.h"
 

@@ -2,7 +2,7 @@
 # screen and writes their per-row bounds as Colision.tbl. Regenerate the shipped file
 # with `cmake --build <build dir> --target hit_tables`.
 add_library(zader_hit_table_maker STATIC ${PROJECT_SOURCE_DIR}/tools/hit_table_maker.cpp)
-target_link_libraries(zader_hit_table_maker PUBLIC ${ZADER_CORE} platform_headless)
+target_link_libraries(zader_hit_table_maker PUBLIC ${ZADER_CORE} zader_headless zader_tree)
 
 add_executable(zader-make-hit-tables ${PROJECT_SOURCE_DIR}/tools/make_hit_tables.cpp)
 target_link_libraries(zader-make-hit-tables PRIVATE zader_hit_table_maker)

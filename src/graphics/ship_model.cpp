@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "base/game_defs.h"
+#include "base/game_state.h"
 #include "platform/vga.h"
-#include "shell/game_defs.h"
-#include "shell/game_state.h"
 
 namespace {
 

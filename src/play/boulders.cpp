@@ -6,12 +6,12 @@
 
 #include "play/boulders.h"
 
+#include "base/game_defs.h"
+#include "base/game_state.h"
 #include "graphics/outlines.h"
 #include "platform/runtime.h"
 #include "platform/vga.h"
 #include "play/debris.h"
-#include "shell/game_defs.h"
-#include "shell/game_state.h"
 
 namespace {
 

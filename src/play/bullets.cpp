@@ -4,14 +4,14 @@
 
 #include "play/bullets.h"
 
+#include "base/game_defs.h"
+#include "base/game_state.h"
 #include "input/keyboard.h"
 #include "platform/vga.h"
 #include "play/boulders.h"
 #include "play/collisions.h"
 #include "play/hit_tables.h"
 #include "play/saucer.h"
-#include "shell/game_defs.h"
-#include "shell/game_state.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <cmath>
 
+#include "base/game_defs.h"
+#include "base/game_state.h"
 #include "graphics/ship_model.h"
 #include "platform/vga.h"
 #include "play/hit_tables.h"
 #include "play/saucer.h"
-#include "shell/game_defs.h"
-#include "shell/game_state.h"
 
 namespace {
 

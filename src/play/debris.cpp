@@ -3,8 +3,8 @@
 
 #include "play/debris.h"
 
+#include "base/game_state.h"
 #include "platform/vga.h"
-#include "shell/game_state.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/game_state.h"
 #include "platform/textfile.h"
-#include "shell/game_state.h"
 
 namespace {
 

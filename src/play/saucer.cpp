@@ -8,13 +8,13 @@
 
 #include <cmath>
 
+#include "base/game_defs.h"
+#include "base/game_state.h"
 #include "graphics/outlines.h"
 #include "platform/runtime.h"
 #include "platform/vga.h"
 #include "play/debris.h"
 #include "play/hit_tables.h"
-#include "shell/game_defs.h"
-#include "shell/game_state.h"
 
 // ---------------------------------------------------------------- crossing
 

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/game_defs.h"
+#include "base/game_state.h"
 #include "graphics/outlines.h"
 #include "graphics/ship_model.h"
 #include "input/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/vga.h"
-#include "shell/game_defs.h"
-#include "shell/game_state.h"
 
 namespace {
 

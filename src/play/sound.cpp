@@ -5,11 +5,11 @@
 
 #include <cmath>
 
+#include "base/game_defs.h"
+#include "base/game_state.h"
 #include "input/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
-#include "shell/game_defs.h"
-#include "shell/game_state.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include "screens/display.h"
 
+#include "base/game_state.h"
 #include "graphics/font.h"
 #include "graphics/outlines.h"
 #include "platform/vga.h"
-#include "shell/game_state.h"
 
 namespace {
 

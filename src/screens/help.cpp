@@ -3,6 +3,8 @@
 
 #include "screens/help.h"
 
+#include "base/frame_clock.h"
+#include "base/game_state.h"
 #include "graphics/font.h"
 #include "graphics/ship_model.h"
 #include "input/keyboard.h"
@@ -13,8 +15,6 @@
 #include "platform/vga.h"
 #include "platform/wait.h"
 #include "screens/settings.h"
-#include "shell/frame_clock.h"
-#include "shell/game_state.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/game_state.h"
 #include "platform/textfile.h"
-#include "shell/game_state.h"
 
 namespace {
 

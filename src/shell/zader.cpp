@@ -3,6 +3,8 @@
 
 #include "shell/zader.h"
 
+#include "base/frame_clock.h"
+#include "base/game_state.h"
 #include "graphics/graph.h"
 #include "graphics/ship_model.h"
 #include "input/keyboard.h"
@@ -22,8 +24,6 @@
 #include "screens/display.h"
 #include "screens/help.h"
 #include "screens/settings.h"
-#include "shell/frame_clock.h"
-#include "shell/game_state.h"
 #include "shell/title.h"
 
 namespace {

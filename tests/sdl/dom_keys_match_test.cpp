@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "platform/sdl/keymap.h"
-#include "platform/web/dom_keys.h"
+#include "backends/sdl/keymap.h"
+#include "backends/web/dom_keys.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "backends/sdl/sdl_parts.h"  // SDL, as the backend sees it
+#include "base/frame_clock.h"
+#include "base/game_state.h"
 #include "input/keyboard.h"
+#include "machine/machine.h"
 #include "platform/controls.h"
-#include "platform/machine.h"
-#include "platform/sdl/sdl_parts.h"  // SDL, as the backend sees it
 #include "platform/vga.h"
 #include "platform/wait.h"
-#include "shell/frame_clock.h"
-#include "shell/game_state.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The SDL key map: which PC key each SDL key is, every code used once, and the
 // bytes SDL's keys send through it.
 
-#include "platform/sdl/keymap.h"
+#include "backends/sdl/keymap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <set>
 
-#include "platform/key_bytes.h"
+#include "machine/key_bytes.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/sdl/sdl_parts.h"
+#include "backends/sdl/sdl_parts.h"
+#include "machine/machine.h"
 #include "platform/vga.h"
 
 class SdlWindowTest : public ::testing::Test {

@@ -26,13 +26,13 @@
 #include <string>
 #include <vector>
 
+#include "base/frame_clock.h"
+#include "base/game_state.h"
 #include "input/keyboard.h"
-#include "platform/machine.h"
-#include "platform/square_synth.h"
+#include "machine/machine.h"
+#include "machine/speaker/square_synth.h"
 #include "platform/vga.h"
 #include "play/sound.h"
-#include "shell/frame_clock.h"
-#include "shell/game_state.h"
 
 namespace fs = std::filesystem;
 

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "backends/sdl/icon.h"
+#include "backends/sdl/sdl_parts.h"  // SDL, as the backend sees it
+#include "base/frame_clock.h"
+#include "base/game_state.h"
 #include "input/keyboard.h"
-#include "platform/machine.h"
-#include "platform/sdl/icon.h"
-#include "platform/sdl/sdl_parts.h"  // SDL, as the backend sees it
+#include "machine/machine.h"
 #include "platform/vga.h"
 #include "platform/wait.h"
-#include "shell/frame_clock.h"
-#include "shell/game_state.h"
 
 namespace {
 

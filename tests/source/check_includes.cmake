@@ -1,17 +1,17 @@
 # The layers test of source.cmake. Given: COMPILER, WORK (a scratch folder), and one
-# include path per layer (base, input, graphics, play, screens, shell), its folders
-# separated by "|".
+# include path per layer of the game (base, input, graphics, play, screens, shell) and
+# per room around it (machine, session, sdl, headless), its folders separated by "|".
 
 # layer | header | sees or misses
 set(cases
     "base|platform/vga.h|sees"
-    "base|shell/game_defs.h|sees"
+    "base|base/game_defs.h|sees"
     "base|input/keyboard.h|misses"
     "base|graphics/font.h|misses"
     "base|src/play/ship.h|misses"
-    "input|shell/game_state.h|sees"
+    "input|base/game_state.h|sees"
     "input|graphics/font.h|misses"
-    "graphics|shell/game_state.h|sees"
+    "graphics|base/game_state.h|sees"
     "graphics|input/keyboard.h|misses"
     "graphics|play/ship.h|misses"
     "play|graphics/ship_model.h|sees"
@@ -23,8 +23,29 @@ set(cases
     "screens|shell/title.h|misses"
     "shell|play/ship.h|sees"
     "shell|screens/help.h|sees"
-    "shell|platform/headless/headless.h|misses"
-    "shell|platform/sdl/keymap.h|misses"
+    "shell|backends/headless/headless.h|misses"
+    "shell|backends/sdl/keymap.h|misses"
+    "shell|machine/machine.h|misses"
+    "play|machine/backend.h|misses"
+    "base|machine/machine.h|misses"
+    "shell|session/runner.h|misses"
+    "machine|platform/vga.h|sees"
+    "machine|machine/speaker/tone_schedule.h|sees"
+    "machine|base/game_state.h|misses"
+    "machine|backends/sdl/sdl_parts.h|misses"
+    "machine|session/script.h|misses"
+    "session|machine/driver.h|sees"
+    "session|base/game_state.h|sees"
+    "session|backends/headless/headless.h|misses"
+    "session|backends/sdl/sdl_parts.h|misses"
+    "sdl|machine/machine.h|sees"
+    "sdl|backends/sdl/keymap.h|sees"
+    "sdl|session/record.h|misses"
+    "sdl|backends/headless/headless.h|misses"
+    "sdl|programs/zader.cpp|misses"
+    "sdl|shell/zader.h|misses"
+    "headless|session/runner.h|misses"
+    "headless|programs/zader_sim.cpp|misses"
 )
 
 file(MAKE_DIRECTORY ${WORK})

@@ -1,10 +1,11 @@
 # Tests of the source tree itself.
 
-# The layers of the game's libraries (src/layers.cmake): a header of a higher or a
-# sibling layer is not on a layer's include path. Each case compiles a one-line file
+# The layers of the game's libraries (src/layers.cmake) and the rooms around them
+# (machine, session, the backends): a header of a higher or a sibling layer or room is
+# not on a library's include path. Each case compiles a one-line file
 # with a library's include path and expects it to compile or to miss the header.
 set(layer_paths)
-foreach(layer base input graphics play screens shell)
+foreach(layer base input graphics play screens shell machine session sdl headless)
   list(APPEND layer_paths
        "-D${layer}=$<JOIN:$<TARGET_PROPERTY:zader_${layer},INCLUDE_DIRECTORIES>,|>")
 endforeach()

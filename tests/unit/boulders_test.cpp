@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless.h"
 #include "graphics/outlines.h"
-#include "platform/headless/headless.h"
 #include "platform/runtime.h"
 #include "tests/unit/test_support.h"
 

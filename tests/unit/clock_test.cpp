@@ -1,9 +1,9 @@
 // The frame clock: the interval timer's divisor and rate, the tick byte, the frame
 // wait without catch-up, and the palette program.
 
+#include "base/frame_clock.h"
 #include "platform/ports.h"
 #include "platform/timer.h"
-#include "shell/frame_clock.h"
 #include "tests/unit/test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The browser's key names (KeyboardEvent.code) to the codes of the key table, the
 // table the browser backend feeds PcKeyBytes with.
 
-#include "platform/web/dom_keys.h"
+#include "backends/web/dom_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "base/game_state.h"
 #include "fuzz/loaded_tables.h"
 #include "fuzz/reference_readers.h"
 #include "platform/runtime.h"
 #include "play/hit_tables.h"
 #include "screens/settings.h"
-#include "shell/game_state.h"
 #include "tests/unit/test_support.h"
 
 namespace fs = std::filesystem;

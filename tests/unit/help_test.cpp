@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/frame_clock.h"
 #include "graphics/font.h"
 #include "platform/speaker.h"
 #include "platform/timer.h"
-#include "shell/frame_clock.h"
 #include "tests/unit/test_support.h"
 
 namespace fs = std::filesystem;
@@ -47,7 +47,7 @@ struct Snapshot {
 // The player: whenever the screen waits for a key with none down, it takes a
 // snapshot and presses the next key of the script; a key that is down is released
 // at the next poll, so each press is one stroke.
-class Player : public HeadlessDriver {
+class Player : public MachineDriver {
 public:
     explicit Player(std::vector<uint8_t> keys) : keys_(std::move(keys)) {}
 

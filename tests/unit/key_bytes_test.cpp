@@ -1,7 +1,7 @@
 // The set-1 bytes of the PC keyboard that every backend sends: plain and extended
 // keys, bit 7 of a release, and the longer sequences of Pause and Print Screen.
 
-#include "platform/key_bytes.h"
+#include "machine/key_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/machine.h"
 #include "platform/keyboard_port.h"
-#include "platform/machine.h"
 #include "platform/ports.h"
 
 namespace {

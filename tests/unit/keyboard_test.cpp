@@ -3,8 +3,8 @@
 
 #include <set>
 
+#include "machine/machine.h"
 #include "platform/keyboard_port.h"
-#include "platform/machine.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -73,7 +73,7 @@ TEST_F(KeyboardTest, KeysBeforeInitAreLost) {
 }
 
 // A driver that plays key events at chosen polls of the key wait.
-class KeyScript : public HeadlessDriver {
+class KeyScript : public MachineDriver {
 public:
     struct Event {
         int poll;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/picture.h"
+#include "machine/picture.h"
 
 namespace {
 

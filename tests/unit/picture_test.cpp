@@ -3,7 +3,7 @@
 // destination equal to the framebuffer through the colour table while writing only
 // the pixels whose colour changed.
 
-#include "platform/picture.h"
+#include "machine/picture.h"
 
 #include <gtest/gtest.h>
 

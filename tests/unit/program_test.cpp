@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless.h"
+#include "base/game_state.h"
 #include "input/keyboard.h"
-#include "platform/headless/headless.h"
+#include "machine/driver.h"
+#include "machine/machine.h"
 #include "platform/keyboard_port.h"
-#include "platform/machine.h"
 #include "platform/runtime.h"
-#include "shell/game_state.h"
 #include "shell/zader.h"
 #include "tests/unit/test_support.h"
 
@@ -32,7 +33,7 @@ namespace {
 // Plays the program: `onFrame` runs at every frame end, `onHelpKey` whenever the help
 // screen waits for a key with none held. A key that is down when a key wait polls is
 // released, so each press there is one stroke.
-class Player : public HeadlessDriver {
+class Player : public MachineDriver {
 public:
     void OnWait(WaitReason reason) override {
         if (++waits > 200000) {

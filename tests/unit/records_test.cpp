@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/script.h"
+#include "session/script.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/frame_clock.h"
 #include "platform/keyboard_port.h"
 #include "platform/runtime.h"
 #include "platform/timer.h"
-#include "shell/frame_clock.h"
 #include "tests/unit/test_support.h"
 
 namespace fs = std::filesystem;

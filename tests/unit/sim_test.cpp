@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "shell/frame_clock.h"
-#include "shell/game_state.h"
-#include "sim/fields.h"
+#include "base/frame_clock.h"
+#include "base/game_state.h"
+#include "session/fields.h"
 #include "tests/unit/sim_support.h"
 #include "tests/unit/test_support.h"
 

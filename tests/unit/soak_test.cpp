@@ -20,12 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless.h"
+#include "base/game_state.h"
 #include "input/keyboard.h"
-#include "platform/headless/headless.h"
-#include "platform/machine.h"
+#include "machine/driver.h"
+#include "machine/machine.h"
 #include "platform/runtime.h"
 #include "platform/wait.h"
-#include "shell/game_state.h"
 #include "shell/zader.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +64,7 @@ struct SoakStats {
     uint64_t gameOverFrames = 0;
 };
 
-class SoakDriver : public HeadlessDriver {
+class SoakDriver : public MachineDriver {
 public:
     SoakDriver(uint64_t frames, uint32_t seed) : frames_(frames), seed_(seed), keys_(seed) {}
 

@@ -3,7 +3,7 @@
 // changes of pitch and resting through silence, and an output that does not depend on
 // how the stream is cut into buffers.
 
-#include "platform/square_synth.h"
+#include "machine/speaker/square_synth.h"
 
 #include <gtest/gtest.h>
 

@@ -22,12 +22,13 @@
 #include <utility>
 #include <vector>
 
+#include "backends/headless/headless.h"
+#include "base/game_state.h"
 #include "input/keyboard.h"
-#include "platform/headless/headless.h"
-#include "platform/machine.h"
+#include "machine/driver.h"
+#include "machine/machine.h"
 #include "platform/runtime.h"
 #include "platform/vga.h"
-#include "shell/game_state.h"
 
 // ---------------------------------------------------------------- fixture
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/textfile_native.h"
 #include "platform/runtime.h"
-#include "platform/textfile_native.h"
 #include "tests/unit/test_support.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@ namespace {
 constexpr int kCellLeft[5] = {110, 200, 290, 380, 470};
 
 // Presses keys during the title's wait and notes every poll.
-class TitleWatcher : public HeadlessDriver {
+class TitleWatcher : public MachineDriver {
 public:
     void OnWait(WaitReason reason) override {
         polls.push_back({reason, CurrentPhase()});

@@ -3,7 +3,7 @@
 // the mapping following a device clock that runs fast or slow, jitters or stalls, and
 // the queues staying bounded.
 
-#include "platform/tone_schedule.h"
+#include "machine/speaker/tone_schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/frame_clock.h"
+#include "machine/speaker/square_synth.h"
 #include "platform/speaker.h"
-#include "platform/square_synth.h"
 #include "platform/timer.h"
-#include "shell/frame_clock.h"
 #include "tests/unit/test_support.h"
 
 namespace {

@@ -1,0 +1,144 @@
+// Video of the SDL backend: the window, and the framebuffer shown in its surface
+// through the DAC palette. The picture's place and the conversion of changed tiles
+// are platform/picture.cpp's; this file only holds the SDL calls around them (the
+// surface, its lock, the colour table in the surface's format, the update of the
+// changed box). SDL itself is started with the window and ended by BackendShutdown.
+// No GL, no vsync: a present is a copy into the window's shared memory.
+
+#include <cstring>
+#include <string>
+
+#include "backends/sdl/gamepad.h"
+#include "backends/sdl/icon.h"
+#include "backends/sdl/sdl_parts.h"
+#include "backends/sdl/window_fit.h"
+#include "machine/backend.h"
+#include "machine/machine.h"
+#include "machine/picture.h"
+
+namespace {
+
+SDL_Window* window = nullptr;
+bool sdlStarted = false;
+
+PictureConverter converter;
+
+}  // namespace
+
+SDL_Window* SdlWindow() {
+    return window;
+}
+
+void PresentScreen() {
+    if (window == nullptr) {
+        return;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) {
+        return;
+    }
+    const WindowPicture place = PlacePicture(window, surface);
+    if (place.newSurface) {
+        converter.Forget();
+    }
+    const bool whole = converter.Place(place.width, place.height, place.picture);
+    if (whole) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    }
+    uint32_t table[16];
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t rgb = PaletteRgb(static_cast<uint8_t>(i));
+        table[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16),
+                              static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_LockSurface(surface);
+    }
+    const PictureBox box = converter.Convert(
+        machine.pixels, machine.dirtyTiles, table,
+        PixelBuffer{surface->pixels, surface->pitch, surface->format->BytesPerPixel});
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    // One request for the box around all changes: fewer round trips to the display
+    // server than one a tile run.
+    const SDL_Rect update =
+        whole ? SDL_Rect{0, 0, surface->w, surface->h} : SDL_Rect{box.x, box.y, box.w, box.h};
+    if (update.w > 0 && update.h > 0) {
+        SDL_UpdateWindowSurfaceRects(window, &update, 1);
+    }
+    machine.screenChanged = false;
+    NotePressesShown();
+}
+
+void ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);  // no pointer over the full-screen picture
+    ForgetWindowSize();
+    machine.screenChanged = true;
+}
+
+bool BackendOpenScreen(std::string& message) {
+    // The window's own shared-memory framebuffer, not a GL texture: the picture is
+    // copied in changed tiles, which a GL upload of the whole frame would waste.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        message = SDL_GetError();
+        return false;
+    }
+    sdlStarted = true;
+    // SDL's dummy and offscreen drivers show nothing: a window on them is only for
+    // a program that asked for one by name (SDL_VIDEODRIVER or the hint).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr &&
+        (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) {
+        message = std::string("no display to open a window on (only the ") + driver +
+                  " video driver is available)";
+        BackendShutdown();
+        return false;
+    }
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kScreenWidth &&
+        usable.h >= 2 * kScreenHeight + 64) {
+        scale = 2;
+    }
+    window = SDL_CreateWindow("Zader", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (window == nullptr) {
+        message = SDL_GetError();
+        BackendShutdown();
+        return false;
+    }
+    if (SDL_GetWindowSurface(window) == nullptr) {
+        message = SDL_GetError();
+        BackendShutdown();
+        return false;
+    }
+    converter.Forget();  // the first present draws the whole window
+    ForgetWindowSize();
+    SetWindowIcon(window);
+    OpenGamepads();
+    ResetInput();
+    StartMeasurementLogs();
+    return true;
+}
+
+void BackendCloseScreen() {
+    BackendShutdown();
+}
+
+void BackendShutdown() {
+    WriteMeasurementLogs();
+    CloseGamepads();
+    CloseAudio();
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    if (sdlStarted) {
+        SDL_Quit();
+        sdlStarted = false;
+    }
+}

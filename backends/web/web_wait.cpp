@@ -1,0 +1,89 @@
+// The browser backend's clock and waits. The emulated timer runs from the page's
+// clock (performance.now(), standing still while the page is hidden); a wait takes in
+// the key events, shows the screen and gives the page back to the browser until the
+// next tick (emscripten_sleep: the program's nested loops stay as they are, the
+// compiler turns the sleep into a return to the browser and a resumption).
+//
+// Sections: clock | frame record | waiting | the rest of the backend
+
+#include <emscripten.h>
+
+#include <cmath>
+
+#include "backends/web/frame_record.h"
+#include "backends/web/web.h"
+#include "machine/backend.h"
+#include "machine/machine.h"
+#include "platform/timer.h"
+
+namespace {
+
+bool waitedThisFrame = false;
+
+// While the page is hidden its timers run at most once a second anyway; the clock
+// stands still, so there is nothing to be punctual for.
+constexpr unsigned kHiddenPollMs = 100;
+
+}  // namespace
+
+// ---------------------------------------------------------------- clock
+
+uint64_t BackendClock() {
+    const double ms = zader_page_clock_ms();
+    return ms <= 0.0 ? 0 : static_cast<uint64_t>(ms * (kTimerInputHz / 1000.0));
+}
+
+// ---------------------------------------------------------------- frame record
+
+FrameRecord frameRecord;
+
+// ---------------------------------------------------------------- waiting
+
+void BackendWait(WaitReason) {
+    waitedThisFrame = true;
+    WebTakeKeys();
+    if (machine.screenChanged) {
+        WebPresent();
+    }
+    if (zader_page_hidden() != 0) {
+        emscripten_sleep(kHiddenPollMs);
+        return;
+    }
+    // Sleep until the next tick, rounded up: waking early only costs another sleep.
+    const uint64_t now = BackendClock();
+    const uint64_t target = machine.nextTickClock;
+    const double ms =
+        target > now ? static_cast<double>(target - now) * 1000.0 / kTimerInputHz : 0.0;
+    emscripten_sleep(static_cast<unsigned>(std::ceil(ms)));
+}
+
+void BackendFrameEnd() {
+    // The tick the frame wait has just seen, by the divisor in force now.
+    const uint64_t frameTick = machine.nextTickClock - TickPeriod(machine.pitDivisor);
+    RecordFrame(frameRecord, frameTick, BackendClock(), machine.biosTicks);
+    WebTakeKeys();  // what was pressed during the sleep counts for this frame
+    zader_page_frame_end();
+    if (!waitedThisFrame) {
+        // A frame that overran its tick never waited: show it anyway, and let the
+        // page run, or it would not hear a key until the game caught up.
+        if (machine.screenChanged) {
+            WebPresent();
+        }
+        emscripten_sleep(0);
+    }
+    waitedThisFrame = false;
+}
+
+// ---------------------------------------------------------------- the rest of the backend
+
+uint32_t BackendTimeOfDay() {
+    return static_cast<uint32_t>(zader_page_time_of_day());
+}
+
+// The page already shows standard error, where the report has gone.
+void BackendRunError(const std::string&) {}
+
+void BackendShutdown() {
+    BackendCloseScreen();
+    zader_page_tone(0, static_cast<double>(BackendClock()) / kTimerInputHz);
+}

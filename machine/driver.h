@@ -1,0 +1,44 @@
+// What drives the machine besides the player: a script runner (zader-sim, a replay in
+// the window), a recorder, or a test. Every backend calls the installed driver at each
+// of its waits, so a script runs the same way on the headless machine and in the window.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/wait.h"
+
+class MachineDriver {
+public:
+    MachineDriver() = default;
+    MachineDriver(const MachineDriver&) = delete;
+    MachineDriver& operator=(const MachineDriver&) = delete;
+    virtual ~MachineDriver() = default;
+
+    // A wait poll starts, before it lets time pass.
+    virtual void OnWait(WaitReason reason) { (void)reason; }
+    // Time has just passed inside a poll (to the next tick, or to WakeLimit()).
+    virtual void OnTimePassed() {}
+    // The frame wait is about to return.
+    virtual void OnFrameEnd() {}
+    // The latest clock a poll may sleep to before calling OnTimePassed.
+    virtual uint64_t WakeLimit() const { return UINT64_MAX; }
+
+    // True while the driver presses the keys (a replay): the player's keyboard and
+    // gamepads then reach only OnPlayerKey.
+    virtual bool PressesKeys() const { return false; }
+    // A key of the player's (a PC key code, as key_bytes.h numbers them) while the
+    // driver presses the keys.
+    virtual void OnPlayerKey(int code, bool down) {
+        (void)code;
+        (void)down;
+    }
+    // The time of day the random generator is seeded from, given the clock's.
+    virtual uint32_t TimeOfDay(uint32_t clockValue) { return clockValue; }
+    // The player closes the window; the program ends right after.
+    virtual void OnClose() {}
+};
+
+// The installed driver: one that changes nothing while none is set.
+MachineDriver& Driver();
+// Installs `driver` (nullptr: none) until the next call.
+void SetDriver(MachineDriver* driver);

@@ -1,0 +1,258 @@
+// The game's text files on a native machine: files of the current directory. A file
+// is read whole; a save writes a temporary file of a name of its own, created anew
+// (never an existing file, never through a link), syncs it to the disk, renames it over
+// the old file and syncs the directory, so that a power cut leaves the old file or the
+// new one, never an empty one. The wording of a failure is textfile.cpp's.
+//
+// Sections: error numbers | descriptors | reading | temporary names | leftovers | writing
+
+#include "machine/textfile_native.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include "machine/textfile_errors.h"
+#include "platform/textfile.h"
+
+namespace {
+
+// ---------------------------------------------------------------- error numbers
+
+// The run-time error number of an errno left by opening, reading, writing or renaming.
+int ErrorNumberOf(int error, bool writing) {
+    switch (error) {
+        case ENOENT: return kErrorFileNotFound;
+        case ENOTDIR:
+        case ELOOP:
+        case ENAMETOOLONG: return kErrorPathNotFound;
+        case EMFILE:
+        case ENFILE: return kErrorTooManyFiles;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+        case EBUSY:
+        case ETXTBSY:
+        case EEXIST: return kErrorAccessDenied;
+        default: return writing ? kErrorDiskWrite : kErrorDiskRead;
+    }
+}
+
+// ---------------------------------------------------------------- descriptors
+
+// Closes the descriptor on every way out, a run-time error included.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return fd_; }
+    // Closes now (once); the errno of a failed close is left for the caller.
+    bool Close() {
+        if (fd_ < 0) {
+            return true;
+        }
+        const int fd = fd_;
+        fd_ = -1;
+        return close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- reading
+
+std::string ReadTextFile(std::string_view name) {
+    // A text file of the game is a few kilobytes; a device or a runaway file under its
+    // name is read no further than this.
+    constexpr size_t kMaxBytes = size_t{1} << 24;
+    const std::string path(name);
+    Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        CannotOpen(name, ErrorNumberOf(errno, false));
+    }
+    struct stat status {};
+    if (fstat(file.Get(), &status) != 0) {
+        CannotRead(name, ErrorNumberOf(errno, false));
+    }
+    if (S_ISDIR(status.st_mode)) {
+        CannotOpen(name, kErrorAccessDenied);  // a directory opens, but is no file
+    }
+    std::string contents;
+    char buffer[4096];
+    while (contents.size() < kMaxBytes) {
+        const ssize_t got = read(file.Get(), buffer, sizeof buffer);
+        if (got == 0) {
+            break;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            CannotRead(name, ErrorNumberOf(errno, false));
+        }
+        contents.append(buffer, static_cast<size_t>(got));
+    }
+    if (contents.size() > kMaxBytes) {
+        contents.resize(kMaxBytes);
+    }
+    return contents;
+}
+
+// ---------------------------------------------------------------- temporary names
+
+namespace {
+
+constexpr std::string_view kNameDigits = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr size_t kNameDrawChars = 8;
+constexpr std::string_view kNameEnd = ".tmp";
+
+// A number for a fresh temporary name. It need not be secret: the file is created only
+// where nothing is, so a name someone took first is simply passed over.
+uint64_t DrawNumber() {
+    static uint64_t count = 0;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t z = static_cast<uint64_t>(now.tv_sec) * 1000000000u +
+                 static_cast<uint64_t>(now.tv_nsec) + (static_cast<uint64_t>(getpid()) << 40) +
+                 (++count) * 0x9E3779B97F4A7C15u;
+    // splitmix64's finish: every bit of the input reaches every letter of the name.
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+std::string TemporaryName(std::string_view name, uint64_t draw) {
+    std::string result(name);
+    result += '.';
+    for (size_t i = 0; i < kNameDrawChars; ++i) {
+        result += kNameDigits[draw % kNameDigits.size()];
+        draw /= kNameDigits.size();
+    }
+    result += kNameEnd;
+    return result;
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view entry) {
+    if (entry.size() != name.size() + 1 + kNameDrawChars + kNameEnd.size() ||
+        entry.substr(0, name.size()) != name || entry[name.size()] != '.' ||
+        entry.substr(entry.size() - kNameEnd.size()) != kNameEnd) {
+        return false;
+    }
+    const std::string_view drawn = entry.substr(name.size() + 1, kNameDrawChars);
+    return drawn.find_first_not_of(kNameDigits) == std::string_view::npos;
+}
+
+// ---------------------------------------------------------------- leftovers
+
+namespace {
+
+// A save cut short (a crash, a power cut) leaves its temporary file behind. The next
+// save removes those of our own name pattern that are regular files of the player and
+// more than a minute old; a younger one may be another copy of the game saving now, and
+// anything else, a link or someone else's file among them, is not ours to touch.
+void RemoveLeftovers(std::string_view name) {
+    constexpr time_t kLeftoverSeconds = 60;
+    DIR* directory = opendir(".");
+    if (directory == nullptr) {
+        return;  // only tidying: the save goes on without it
+    }
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(directory)) {
+        if (!IsTemporaryName(name, entry->d_name)) {
+            continue;
+        }
+        struct stat status {};
+        if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
+            now - status.st_mtime > kLeftoverSeconds) {
+            unlinkat(dirfd(directory), entry->d_name, 0);
+        }
+    }
+    closedir(directory);
+}
+
+// Makes the rename itself durable. The new file's contents reached the disk before the
+// rename, so a failure here can at worst bring the old file back after a power cut,
+// never an empty one; the save counts as done.
+void SyncCurrentDirectory() {
+    Descriptor directory(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() >= 0) {
+        fsync(directory.Get());
+    }
+}
+
+bool WriteAll(int fd, std::string_view contents) {
+    while (!contents.empty()) {
+        const ssize_t written = write(fd, contents.data(), contents.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        contents.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- writing
+
+void WriteTextFile(std::string_view name, std::string_view contents) {
+    WriteTextFileTrying(name, contents, [name](int) { return TemporaryName(name, DrawNumber()); });
+}
+
+void WriteTextFileTrying(std::string_view name, std::string_view contents,
+                         const std::function<std::string(int attempt)>& nameFor) {
+    constexpr int kAttempts = 100;
+    RemoveLeftovers(name);
+    // Exclusively and never through a link: a name already in use, whatever it is, is
+    // passed over for the next.
+    std::string temporary;
+    int fd = -1;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
+        temporary = nameFor(attempt);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        error = fd < 0 ? errno : 0;
+    }
+    if (fd < 0) {
+        CannotWrite(name, ErrorNumberOf(error, true));
+    }
+    Descriptor file(fd);
+    // Every failure from here takes the temporary file away again.
+    const auto failed = [&](int error) {
+        file.Close();
+        unlink(temporary.c_str());
+        CannotWrite(name, ErrorNumberOf(error, true));
+    };
+    if (!WriteAll(file.Get(), contents) || fsync(file.Get()) != 0) {
+        failed(errno);
+    }
+    if (!file.Close()) {
+        failed(errno);
+    }
+    if (rename(temporary.c_str(), std::string(name).c_str()) != 0) {
+        failed(errno);
+    }
+    SyncCurrentDirectory();
+}

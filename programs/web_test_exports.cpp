@@ -1,0 +1,64 @@
+// Read-only windows into the running program for the page's tests and benchmark,
+// called from the page's script as plain exported functions (they never wait, so
+// they may be called while the game sleeps in a wait). Nothing here changes state.
+
+#include <emscripten.h>
+
+#include "backends/web/frame_record.h"
+#include "input/keyboard.h"
+#include "machine/backend.h"
+#include "machine/machine.h"
+
+extern "C" {
+
+// The phase: 0 title, 1 play, 2 game over, 3 help.
+EMSCRIPTEN_KEEPALIVE int zader_test_phase() {
+    return static_cast<int>(machine.phase);
+}
+
+// The screen, 640 x 480 colour indices row by row, and the DAC, 256 x 3 levels.
+EMSCRIPTEN_KEEPALIVE const uint8_t* zader_test_pixels() {
+    return &machine.pixels[0][0];
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* zader_test_dac() {
+    return &machine.dac[0][0];
+}
+
+// The emulated clock now, in timer input clocks, and the timer's divisor.
+EMSCRIPTEN_KEEPALIVE double zader_test_clock() {
+    return static_cast<double>(BackendClock());
+}
+
+EMSCRIPTEN_KEEPALIVE int zader_test_divisor() {
+    return machine.pitDivisor;
+}
+
+// The key table's entry for `code`: 1 while the game sees the key held.
+EMSCRIPTEN_KEEPALIVE int zader_test_key_down(int code) {
+    return code >= 0 && code < 256 ? keyDown[code] : 0;
+}
+
+// The tone the speaker is sounding now (0: silent).
+EMSCRIPTEN_KEEPALIVE int zader_test_speaker_hz() {
+    return machine.speakerHz;
+}
+
+// The frame record: how many frames so far, and frame i's tick, end and tick count
+// (for the latest 8192 frames).
+EMSCRIPTEN_KEEPALIVE double zader_test_frames() {
+    return static_cast<double>(frameRecord.count);
+}
+
+EMSCRIPTEN_KEEPALIVE double zader_test_frame_tick(double frame) {
+    return frameRecord.tickClock[static_cast<uint64_t>(frame) % kFrameRecordSize];
+}
+
+EMSCRIPTEN_KEEPALIVE double zader_test_frame_end(double frame) {
+    return frameRecord.endClock[static_cast<uint64_t>(frame) % kFrameRecordSize];
+}
+
+EMSCRIPTEN_KEEPALIVE double zader_test_frame_bios_ticks(double frame) {
+    return frameRecord.biosTicks[static_cast<uint64_t>(frame) % kFrameRecordSize];
+}
+}

@@ -1,0 +1,143 @@
+// The script runner: the commands that let the program run block until their
+// condition is met; the others are carried out at once.
+
+#include "session/runner.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "input/keyboard.h"
+#include "machine/backend.h"
+#include "machine/machine.h"
+#include "machine/screen_image.h"
+#include "platform/timer.h"
+#include "session/dump.h"
+#include "session/fields.h"
+
+namespace {
+
+// 10 minutes of the clock, in timer input clocks.
+constexpr uint64_t kStuckClocks = 600ull * kTimerInputHz;
+
+bool NoKeyDown() {
+    return std::all_of(std::begin(keyDown), std::end(keyDown), [](uint8_t k) { return k == 0; });
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(std::vector<Command> commands, bool dumpAtExit, const char* program)
+    : commands_(std::move(commands)), dumpAtExit_(dumpAtExit), program_(program) {}
+
+void ScriptRunner::OnWait(WaitReason reason) {
+    Start();
+    const bool idle = block_ == Block::Idle && reason == WaitReason::Key && NoKeyDown();
+    if (idle || (block_ == Block::Polls && machine.waitPolls >= target_)) {
+        Resume();
+    }
+}
+
+void ScriptRunner::OnTimePassed() {
+    if (block_ == Block::Ms && BackendClock() >= target_) {
+        Resume();
+    } else if (block_ != Block::None && BackendClock() - blockStart_ > kStuckClocks) {
+        End("stuck", 65);
+    }
+}
+
+void ScriptRunner::OnFrameEnd() {
+    Start();
+    if (block_ == Block::Frames && machine.framesEnded >= target_) {
+        Resume();
+    }
+}
+
+uint64_t ScriptRunner::WakeLimit() const {
+    if (block_ == Block::None) {
+        return UINT64_MAX;
+    }
+    const uint64_t stuck = blockStart_ + kStuckClocks + 1;
+    return block_ == Block::Ms ? std::min(target_, stuck) : stuck;
+}
+
+void ScriptRunner::ProgramEnded(int code) const {
+    if (dumpAtExit_) {
+        PrintLine(DumpJson({}));
+    }
+    PrintLine("{\"end\":\"exit\",\"code\":" + std::to_string(code) + "," + WhereJson() + "}");
+}
+
+void ScriptRunner::Quit() const {
+    End("quit", 0);
+}
+
+void ScriptRunner::End(const char* how, int status) const {
+    if (dumpAtExit_) {
+        PrintLine(DumpJson({}));
+    }
+    PrintLine(std::string("{\"end\":\"") + how + "\"," + WhereJson() + "}");
+    throw ScriptEnd{status};
+}
+
+void ScriptRunner::Start() {
+    if (!started_) {
+        started_ = true;
+        Resume();
+    }
+}
+
+// Carries out commands until one lets the program run, or the script ends.
+void ScriptRunner::Resume() {
+    block_ = Block::None;
+    while (next_ < commands_.size()) {
+        const Command& c = commands_[next_++];
+        if (Execute(c)) {
+            blockStart_ = BackendClock();
+            return;
+        }
+    }
+    End("script", 0);
+}
+
+// Returns true for the commands that let the program run.
+bool ScriptRunner::Execute(const Command& c) {
+    const auto count = static_cast<uint64_t>(c.number);
+    switch (c.op) {
+        case Op::Frames:
+            if (count == 0) {
+                return false;
+            }
+            block_ = Block::Frames;
+            target_ = machine.framesEnded + count;
+            return true;
+        case Op::Ms:
+            block_ = Block::Ms;
+            target_ = BackendClock() + (count * kTimerInputHz + 999) / 1000;
+            return true;
+        case Op::Polls:
+            if (count == 0) {
+                return false;
+            }
+            block_ = Block::Polls;
+            target_ = machine.waitPolls + count;
+            return true;
+        case Op::Idle: block_ = Block::Idle; return true;
+        case Op::Down:
+        case Op::Up: DeliverKey(static_cast<uint8_t>(c.number), c.op == Op::Down); return false;
+        case Op::Set: StoreFieldValue(*c.field, c.element, c.value); return false;
+        case Op::Dump: PrintLine(DumpJson(c.names)); return false;
+        case Op::Pixel:
+            PrintLine("{\"pixel\":[" + std::to_string(c.x) + "," + std::to_string(c.y) +
+                      "],\"colour\":" + std::to_string(machine.pixels[c.y][c.x]) + "}");
+            return false;
+        case Op::Png:
+        case Op::Raw:
+            if (!(c.op == Op::Png ? WriteScreenPng(c.path) : WriteScreenRaw(c.path))) {
+                std::fprintf(stderr, "%s: line %d: %s: cannot write %s\n", program_, c.line,
+                             c.text.c_str(), c.path.c_str());
+                throw ScriptEnd{64};
+            }
+            return false;
+        case Op::Quit: End("quit", 0);
+    }
+    return false;
+}

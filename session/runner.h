@@ -1,0 +1,56 @@
+// The script runner: carries out a script's commands while the program waits, as
+// zader-sim does on the headless machine and zader --replay does in the window.
+// Installed as the machine's driver, it is called at every wait poll, after time has
+// passed in a poll, and at every return of the frame wait.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "machine/driver.h"
+#include "platform/wait.h"
+#include "session/script.h"
+
+// Thrown when the run ends before the program does (quit, end of the script, stuck,
+// a failed png or raw): the exit status of the run.
+struct ScriptEnd {
+    int status;
+};
+
+class ScriptRunner : public MachineDriver {
+public:
+    ScriptRunner(std::vector<Command> commands, bool dumpAtExit, const char* program);
+
+    // A wait poll starts, before it lets time pass.
+    void OnWait(WaitReason reason) override;
+    // Time has passed inside a poll (to the next tick, or to WakeLimit()).
+    void OnTimePassed() override;
+    // The frame wait is about to return.
+    void OnFrameEnd() override;
+    // The latest clock a poll may sleep to before calling OnTimePassed.
+    uint64_t WakeLimit() const override;
+
+    // The program has ended with `code`: prints the end line (after the dump, with
+    // --dump-at-exit).
+    void ProgramEnded(int code) const;
+
+    // Ends the run at once, as the quit command does (the window is closed).
+    [[noreturn]] void Quit() const;
+
+private:
+    enum class Block { None, Frames, Ms, Polls, Idle };
+
+    void Start();
+    void Resume();
+    bool Execute(const Command& c);
+    [[noreturn]] void End(const char* how, int status) const;
+
+    std::vector<Command> commands_;
+    bool dumpAtExit_;
+    const char* program_;
+    size_t next_ = 0;
+    bool started_ = false;
+    Block block_ = Block::None;
+    uint64_t target_ = 0;  // frames ended, clock or polls, by block_
+    uint64_t blockStart_ = 0;
+};

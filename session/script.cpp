@@ -1,0 +1,344 @@
+// Reading scripts and records: the run options, the commands, the "#! zader-sim"
+// line, and the CRC-32 check of the data files.
+//
+// Sections: whole numbers | run options | commands | scripts | data files
+
+#include "session/script.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "platform/vga.h"
+#include "session/dump.h"
+#include "session/fields.h"
+
+namespace {
+
+struct ScriptError {
+    std::string reason;
+};
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- whole numbers
+
+bool ParseWhole(const std::string& text, long long low, long long high, long long& out) {
+    if (text.empty() || text.size() > 18) {
+        return false;
+    }
+    size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size()) {
+        return false;
+    }
+    for (size_t j = i; j < text.size(); ++j) {
+        if (text[j] < '0' || text[j] > '9') {
+            return false;
+        }
+    }
+    out = std::stoll(text);
+    return out >= low && out <= high;
+}
+
+// ---------------------------------------------------------------- run options
+
+uint32_t TimeOfDayOfSeed(long long seed) {
+    return static_cast<uint32_t>(seed * 2654435761ll + 360000);
+}
+
+uint32_t StartingTimeOfDay(const RunOptions& options) {
+    return options.timeOfDayGiven ? options.timeOfDay : TimeOfDayOfSeed(options.seed);
+}
+
+bool ParseRunOptions(const std::vector<std::string>& words, RunOptions& options,
+                     std::vector<std::string>& rest, std::string& error) {
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const bool hasValue = i + 1 < words.size();
+        long long number = 0;
+        if (word == "--seed" && hasValue) {
+            if (!ParseWhole(words[++i], -4294967295ll, 4294967295ll, number)) {
+                error = "--seed takes a whole number";
+                return false;
+            }
+            options.seed = number;
+        } else if (word == "--time-of-day") {
+            if (!hasValue || !ParseWhole(words[++i], 0, 4294967295ll, number)) {
+                error = "--time-of-day takes a whole number from 0 to 4294967295";
+                return false;
+            }
+            options.timeOfDayGiven = true;
+            options.timeOfDay = static_cast<uint32_t>(number);
+        } else if (word == "--dump-at-exit") {
+            options.dumpAtExit = true;
+        } else if (word == "--check-crc32") {
+            const std::string value = hasValue ? words[++i] : "";
+            const size_t equals = value.rfind('=');
+            const std::string hex = equals == std::string::npos ? "" : value.substr(equals + 1);
+            const bool allHex = std::all_of(hex.begin(), hex.end(), [](char h) {
+                return std::isxdigit(static_cast<unsigned char>(h)) != 0;
+            });
+            if (equals == 0 || hex.size() != 8 || !allHex) {
+                error = "--check-crc32 takes FILE=XXXXXXXX (eight hexadecimal digits)";
+                return false;
+            }
+            const auto crc = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
+            options.checks.push_back(DataCheck{value.substr(0, equals), crc});
+        } else if (word.size() > 1 && word[0] == '-') {
+            error = "unknown option " + word;
+            return false;
+        } else {
+            rest.push_back(word);
+        }
+    }
+    return true;
+}
+
+std::string HashBangLine(const RunOptions& options) {
+    std::string line = "#! zader-sim";
+    if (options.timeOfDayGiven) {
+        line.append(" --time-of-day ").append(std::to_string(options.timeOfDay));
+    } else if (options.seed != 1) {
+        line.append(" --seed ").append(std::to_string(options.seed));
+    }
+    if (options.dumpAtExit) {
+        line.append(" --dump-at-exit");
+    }
+    for (const DataCheck& check : options.checks) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08x", check.crc);
+        line.append(" --check-crc32 ").append(check.file).append("=").append(hex);
+    }
+    return line;
+}
+
+// ---------------------------------------------------------------- commands
+
+namespace {
+
+Command ParseCommand(const std::vector<std::string>& words, int line, const std::string& text) {
+    Command c{};
+    c.line = line;
+    c.text = text;
+    const std::string& verb = words[0];
+    const size_t args = words.size() - 1;
+    auto need = [&](size_t n) {
+        if (args != n) {
+            throw ScriptError{verb + " takes " + std::to_string(n) + " argument(s)"};
+        }
+    };
+    auto whole = [&](const std::string& word, long long low, long long high) {
+        long long value = 0;
+        if (!ParseWhole(word, low, high, value)) {
+            throw ScriptError{"'" + word + "' is not a whole number from " + std::to_string(low) +
+                              " to " + std::to_string(high)};
+        }
+        return value;
+    };
+    if (verb == "frames" || verb == "ms" || verb == "polls") {
+        need(1);
+        c.op = verb == "frames" ? Op::Frames : verb == "ms" ? Op::Ms : Op::Polls;
+        c.number = whole(words[1], 0, 1000000000000ll);
+    } else if (verb == "idle") {
+        need(0);
+        c.op = Op::Idle;
+    } else if (verb == "down" || verb == "up") {
+        need(1);
+        c.op = verb == "down" ? Op::Down : Op::Up;
+        c.number = whole(words[1], 0, 255);
+    } else if (verb == "set") {
+        need(2);
+        c.op = Op::Set;
+        std::string name = words[1];
+        bool indexed = false;
+        long long index = 0;
+        const size_t bracket = name.find('[');
+        if (bracket != std::string::npos) {
+            if (name.back() != ']') {
+                throw ScriptError{"malformed index in '" + name + "'"};
+            }
+            const std::string inside = name.substr(bracket + 1, name.size() - bracket - 2);
+            name = name.substr(0, bracket);
+            if (!ParseWhole(inside, -100000, 100000, index)) {
+                throw ScriptError{"malformed index in '" + words[1] + "'"};
+            }
+            indexed = true;
+        }
+        c.field = FindField(name);
+        if (c.field == nullptr) {
+            throw ScriptError{"no field named '" + name + "'"};
+        }
+        if (c.field->array != indexed) {
+            throw ScriptError{indexed ? "'" + name + "' is not an array"
+                                      : "'" + name + "' is an array: give an index"};
+        }
+        if (indexed) {
+            if (index < c.field->first || index >= c.field->first + c.field->count) {
+                throw ScriptError{"index " + std::to_string(index) + " out of range for '" + name +
+                                  "'"};
+            }
+            c.element = static_cast<int>(index - c.field->first);
+        }
+        if (!ParseFieldValue(*c.field, words[2], c.value)) {
+            throw ScriptError{"malformed value '" + words[2] + "' for '" + name + "'"};
+        }
+    } else if (verb == "dump") {
+        c.op = Op::Dump;
+        for (size_t i = 1; i < words.size(); ++i) {
+            if (!IsDumpName(words[i])) {
+                throw ScriptError{"no field named '" + words[i] + "'"};
+            }
+            c.names.push_back(words[i]);
+        }
+    } else if (verb == "pixel") {
+        need(2);
+        c.op = Op::Pixel;
+        c.x = static_cast<int>(whole(words[1], 0, kScreenWidth - 1));
+        c.y = static_cast<int>(whole(words[2], 0, kScreenHeight - 1));
+    } else if (verb == "png" || verb == "raw") {
+        need(1);
+        c.op = verb == "png" ? Op::Png : Op::Raw;
+        c.path = words[1];
+    } else if (verb == "quit") {
+        need(0);
+        c.op = Op::Quit;
+    } else {
+        throw ScriptError{"unknown command '" + verb + "'"};
+    }
+    return c;
+}
+
+// A "#!" line whose first word is zader-sim (or a path ending in /zader-sim).
+bool IsHashBang(const std::string& text) {
+    if (text.rfind("#!", 0) != 0) {
+        return false;
+    }
+    const std::vector<std::string> words = Words(text.substr(2));
+    if (words.empty()) {
+        return false;
+    }
+    const std::string& program = words[0];
+    constexpr std::string_view kName = "zader-sim";
+    return program == kName || (program.size() > kName.size() && program.ends_with(kName) &&
+                                program[program.size() - kName.size() - 1] == '/');
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- scripts
+
+bool ParseScript(std::istream& in, std::vector<Command>& commands, RunOptions& options,
+                 std::string& error) {
+    std::string text;
+    int line = 0;
+    auto fail = [&](const std::string& reason) {
+        error = "line " + std::to_string(line) + ": " + text + ": " + reason;
+        return false;
+    };
+    while (std::getline(in, text)) {
+        ++line;
+        if (!text.empty() && text.back() == '\r') {
+            text.pop_back();
+        }
+        if (line == 1 && IsHashBang(text)) {
+            std::vector<std::string> words = Words(text.substr(2));
+            words.erase(words.begin());
+            std::vector<std::string> rest;
+            std::string reason;
+            if (!ParseRunOptions(words, options, rest, reason)) {
+                return fail(reason);
+            }
+            if (!rest.empty()) {
+                return fail("'" + rest[0] + "' is not an option");
+            }
+            continue;
+        }
+        const std::vector<std::string> parts = Words(text);
+        if (parts.empty() || parts[0][0] == '#') {
+            continue;
+        }
+        try {
+            commands.push_back(ParseCommand(parts, line, text));
+        } catch (const ScriptError& bad) {
+            return fail(bad.reason);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- data files
+
+namespace {
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) {
+            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        table[n] = c;
+    }
+    return table;
+}
+
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+bool FileCrc32(const std::string& path, uint32_t& crc) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return false;
+    }
+    uint32_t c = 0xFFFFFFFFu;
+    unsigned char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        for (size_t i = 0; i < n; ++i) {
+            c = kCrcTable[(c ^ buffer[i]) & 0xFF] ^ (c >> 8);
+        }
+    }
+    if (std::ferror(file.get()) != 0) {
+        return false;
+    }
+    crc = c ^ 0xFFFFFFFFu;
+    return true;
+}
+
+bool CheckDataFiles(const RunOptions& options, std::string& error) {
+    for (const DataCheck& check : options.checks) {
+        char expected[16];
+        std::snprintf(expected, sizeof expected, "%08x", check.crc);
+        uint32_t crc = 0;
+        if (!FileCrc32(check.file, crc)) {
+            error = check.file + ": cannot read it here (the record was made with CRC-32 " +
+                    expected + ")";
+            return false;
+        }
+        if (crc != check.crc) {
+            char found[16];
+            std::snprintf(found, sizeof found, "%08x", crc);
+            error = check.file + " is not the file the record was made with (CRC-32 " + found +
+                    " here, " + expected + " in the record)";
+            return false;
+        }
+    }
+    return true;
+}
