@@ -4,8 +4,9 @@
 # one wake a tick, one event pump, ten 32 x 32 tiles shown a frame), run one after the
 # other ROUNDS times (default 3, the order swapped every round) on the same display, so
 # that both see the same machine. For each run: the CPU use over SECONDS (default 10)
-# of real time and the wakes a second of each thread (its voluntary and involuntary
-# context switches); for the game also its frame intervals. At the end the medians and
+# of real time (the threads' time on a CPU, from /proc/PID/task/*/schedstat) and the
+# wakes a second of each thread (its voluntary and involuntary context switches); for
+# the game also its frame intervals. At the end the medians and
 # the game's CPU as a multiple of the floor's. DOSBox at its idle prompt joins each
 # round when it is installed. SCALE 1 runs on a 1024 x 768 screen, 2 (the default) on
 # 1600 x 1200 (ZADER_XVFB_SCREEN overrides it). The game's sound goes to SDL's dummy
@@ -42,14 +43,15 @@ case "${ZADER_IDLE_AUDIO:-dummy}" in
     none) audio=(SDL_AUDIODRIVER=none) ;;
     *) echo "ZADER_IDLE_AUDIO is dummy, disk or none" >&2; exit 64 ;;
 esac
-hz="$(getconf CLK_TCK)"
 
-# Each thread of PID: its id, its name, its context switches so far.
+# Each thread of PID: its id, its name, its context switches and its time on a CPU
+# (ns) so far.
 threads() {
     local task
     for task in /proc/"$1"/task/*; do
-        printf '%s %s %s\n' "${task##*/}" "$(tr -c '[:alnum:]\n' _ <"$task/comm")" \
-            "$(awk '/ctxt_switches/ { s += $2 } END { print s }' "$task/status")"
+        printf '%s %s %s %s\n' "${task##*/}" "$(tr -c '[:alnum:]\n' _ <"$task/comm")" \
+            "$(awk '/ctxt_switches/ { s += $2 } END { print s }' "$task/status")" \
+            "$(cut -d' ' -f1 "$task/schedstat")"
     done 2>/dev/null || true
 }
 
@@ -70,12 +72,10 @@ measure() {
     done
     [ -n "$window" ] && xdotool windowfocus --sync "$window"
     sleep "$settle"
-    local ticks0 ticks1 start end
+    local start end
     threads "$pid" >"$work/threads0"
-    ticks0="$(awk '{ print $14 + $15 }' "/proc/$pid/stat")"
     start="$(date +%s%N)"
     sleep "$seconds"
-    ticks1="$(awk '{ print $14 + $15 }' "/proc/$pid/stat")"
     end="$(date +%s%N)"
     threads "$pid" >"$work/threads1"
     xdotool keydown Escape  # Escape in the game-over loop ends the program
@@ -86,15 +86,17 @@ measure() {
     xdotool keyup Escape
     kill -0 "$pid" 2>/dev/null && kill -TERM "$pid"
     wait "$pid" || true
-    awk -v name="$name" -v t=$((ticks1 - ticks0)) -v hz="$hz" -v ns=$((end - start)) '
-        FNR == NR { before[$1] = $3; next }
+    # A thread that started within the span counts from nothing.
+    awk -v name="$name" -v ns=$((end - start)) '
+        FNR == NR { switches[$1] = $3; ran[$1] = $4; next }
         {
-            rate = ($3 - before[$1]) / (ns / 1e9)
+            rate = ($3 - switches[$1]) / (ns / 1e9)
             total += rate
+            cpu += $4 - ran[$1]
             list = list sprintf("%s%s %.0f", n++ ? ", " : "", $2, rate)
         }
         END {
-            printf "%s cpu %.3f wakes %.0f (%s)\n", name, 100 * t / hz / (ns / 1e9), total, list
+            printf "%s cpu %.3f wakes %.0f (%s)\n", name, 100 * cpu / ns, total, list
         }' "$work/threads0" "$work/threads1" | tee -a "$work/results"
     if [ "$name" = game ]; then
         frame_intervals
