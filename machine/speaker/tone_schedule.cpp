@@ -53,8 +53,8 @@ void ToneSchedule::Request(uint64_t stamp, uint16_t hz) {
 // sleeps in its callback until the next request. The request is made in the frame its
 // stamp names, so the audio side wakes within the margin of the delay: the buffer
 // after the rest is asked for at once, and the change lands in one of the next two.
-// The stream counts on by whole buffers, as if the device had played the silence, so
-// that the line keeps the device's pace and takes the phase of that buffer.
+// The stream counts on by the samples of the rest, as if the device had played the
+// silence, so that the line through the buffers goes on straight at the device's pace.
 
 void ToneSchedule::RestWhileSilent() {
     if (heardHz_ != 0 || planCount_ > 0 || !following_ || fitting_ ||
@@ -206,9 +206,8 @@ int ToneSchedule::NextBuffer(int count, ScheduledChange* changes, int capacity) 
     if (resumed_) {
         resumed_ = false;
         longestWake_ = std::max(longestWake_, bufferClock_ - std::min(restWake_, bufferClock_));
-        const double period = count * secondsPerSample_;
-        const double skipped = std::max(0.0, std::nearbyint((now - nextTime_) / period));
-        nextStart_ += static_cast<int64_t>(skipped) * count;
+        const double skipped = std::max(0.0, std::nearbyint((now - nextTime_) / secondsPerSample_));
+        nextStart_ += static_cast<int64_t>(skipped);
         nextTime_ = now;
     }
     const bool first = !following_;
