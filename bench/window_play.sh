@@ -5,7 +5,8 @@
 # 12.8732 ms tick, the time from each press to the first picture showing it, and the
 # peak memory. SCALE 1 runs on a 1024 x 768 screen (a 640 x 480 window), 2 on
 # 1600 x 1200 (the window opens at 1280 x 960). Sound goes to SDL's disk driver
-# (ZADER_BENCH_AUDIO=none: no sound device).
+# (ZADER_BENCH_AUDIO=none: no sound device). The game's sound stays off, as it starts,
+# unless ZADER_BENCH_SOUND=on, which presses S as the play begins.
 # Usage: bench/window_play.sh [BUILD_DIR] [SCALE] [SECONDS]
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -57,8 +58,16 @@ echo "title on screen: $shown ms after start (not yet at $dark ms; target 200)"
 # ---- play: the title lasts 80 ticks of 18.2 Hz (4.39 s), then the first game runs
 while [ $(($(now) - start)) -lt 5000000000 ]; do sleep 0.05; done
 xdotool windowfocus --sync "$window"
+if [ "${ZADER_BENCH_SOUND:-off}" = on ]; then
+    xdotool keydown s
+    sleep 0.1
+    xdotool keyup s
+fi
 hz="$(getconf CLK_TCK)"
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# The context switches of all the process's threads: its wakes.
+wakes() { cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { s += $2 } END { print s }'; }
+wakes0="$(wakes)"
 ticks0="$(ticks)"
 play0="$(now)"
 # The presses come from one X connection kept open, each timed right before it is
@@ -66,6 +75,7 @@ play0="$(now)"
 presses="$("$build/zader_key_sender" "$seconds" "$work/presses")"
 ticks1="$(ticks)"
 play1="$(now)"
+wakes1="$(wakes)"
 hwm="$(awk '/^VmHWM/ { print $2 " " $3 }' "/proc/$pid/status")"
 xdotool keydown Escape  # ends the game; held, it also ends the game-over loop
 for _ in $(seq 50); do
@@ -80,6 +90,8 @@ awk -v t=$((ticks1 - ticks0)) -v hz="$hz" -v ns=$((play1 - play0)) -v p="$presse
     -v target=$((scale * 3)) 'BEGIN {
     printf "cpu: %.2f%% of one core over %.1f s of play, %d key presses (target %d%%)\n",
            100 * t / hz / (ns / 1e9), ns / 1e9, p, target }'
+awk -v w=$((wakes1 - wakes0)) -v ns=$((play1 - play0)) \
+    'BEGIN { printf "wakes: %.0f a second, all threads\n", w / (ns / 1e9) }'
 echo "peak memory: VmHWM $hwm"
 # The frames that ended within the play, their clock taken from the program's start:
 # each interval's deviation from the tick, sorted for the 99th percentile.

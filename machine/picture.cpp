@@ -33,6 +33,20 @@ void CopyRow(uint8_t* to, const uint8_t* from, int sx0, int sx1) {
     }
 }
 
+// A span of a destination row again in the next: most are a few pixels, for which a
+// library call costs more than the copy.
+template <typename Pixel>
+void CopySpan(Pixel* to, const Pixel* from, int x0, int x1) {
+    constexpr int kChunk = 16 / sizeof(Pixel);
+    int x = x0;
+    for (; x + kChunk <= x1; x += kChunk) {
+        std::memcpy(to + x, from + x, 16);
+    }
+    for (; x < x1; ++x) {
+        to[x] = from[x];
+    }
+}
+
 PictureBox Union(const PictureBox& a, const PictureBox& b) {
     const int x0 = a.x < b.x ? a.x : b.x;
     const int y0 = a.y < b.y ? a.y : b.y;
@@ -136,8 +150,7 @@ void PictureConverter::ConvertRect(const uint8_t (&pixels)[kScreenHeight][kScree
         const int sy = rowOf_[y - picture_.y];
         if (sy == lastRow) {  // a scaled picture shows one framebuffer row several times
             for (int i = 0; i < spans; ++i) {
-                std::memcpy(line + spans_[i].from, first + spans_[i].from,
-                            static_cast<size_t>(spans_[i].to - spans_[i].from) * sizeof(Pixel));
+                CopySpan(line, first, spans_[i].from, spans_[i].to);
             }
             continue;
         }
@@ -188,6 +201,7 @@ PictureBox PictureConverter::Convert(const uint8_t (&pixels)[kScreenHeight][kScr
     std::memcpy(tableShown_, table, sizeof tableShown_);
     const bool allTiles = rewriteAll_;
     rewriteAll_ = false;
+    runs_.clear();
     PictureBox box{0, 0, 0, 0};
     for (int row = 0; row < kScreenHeight / kTileSize; ++row) {
         uint64_t bits = allTiles ? kAllColumns : dirtyTiles[row];
@@ -219,6 +233,7 @@ PictureBox PictureConverter::Convert(const uint8_t (&pixels)[kScreenHeight][kScr
                     ConvertRect<uint8_t>(pixels, r, sx0, sx1, force, table, out);
                 }
                 box = box.w == 0 ? r : Union(box, r);
+                runs_.push_back(r);
             }
             column = last + 1;
         }

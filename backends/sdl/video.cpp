@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backends/sdl/gamepad.h"
 #include "backends/sdl/icon.h"
@@ -67,12 +68,19 @@ bool PresentThroughX11() {
                               static_cast<uint8_t>(rgb));
     }
     const PictureBox box = converter.Convert(machine.pixels, machine.dirtyTiles, table, buffer);
-    const SDL_Rect update =
-        whole ? SDL_Rect{0, 0, width, height} : SDL_Rect{box.x, box.y, box.w, box.h};
-    if (update.w > 0 && update.h > 0) {
-        // The key-latency log counts to the picture on the screen: then the update
-        // waits for the server, as SDL's does.
-        X11PresentShow(update.x, update.y, update.w, update.h, measuring.latency);
+    // The runs of changed tiles, each copied by the server alone: the box around
+    // them all would have it read what did not change, and the memory we write next.
+    // The key-latency log counts to the picture on the screen: then the last update
+    // waits for the server, as SDL's does.
+    if (whole) {
+        X11PresentShow(0, 0, width, height, true, measuring.latency);
+    } else if (box.w > 0 && box.h > 0) {
+        const std::vector<PictureBox>& runs = converter.Runs();
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const bool last = i + 1 == runs.size();
+            X11PresentShow(runs[i].x, runs[i].y, runs[i].w, runs[i].h, last,
+                           last && measuring.latency);
+        }
     }
     return true;
 }

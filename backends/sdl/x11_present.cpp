@@ -30,7 +30,6 @@ GC gc = nullptr;
 XImage* image = nullptr;
 XShmSegmentInfo segment{};
 unsigned long lastPut = 0;  // the request number of the last update; 0: none outstanding
-uint32_t redMask = 0, greenMask = 0, blueMask = 0;
 
 bool attachFailed = false;
 int NoteAttachError(Display*, XErrorEvent*) {
@@ -108,17 +107,30 @@ bool MakeImage(int width, int height) {
     return true;
 }
 
-// An 8-bit channel in the bits of `mask`.
-uint32_t Channel(uint8_t value, uint32_t mask) {
-    if (mask == 0) {
-        return 0;
+// Where an 8-bit channel goes in a pixel: its mask, the place of its lowest bit and
+// its width.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+
+    static Channel Of(unsigned long visualMask) {
+        Channel c;
+        c.mask = static_cast<uint32_t>(visualMask);
+        c.shift = c.mask != 0 ? __builtin_ctz(c.mask) : 0;
+        c.bits = __builtin_popcount(c.mask);
+        return c;
     }
-    const int shift = __builtin_ctz(mask);
-    const int bits = __builtin_popcount(mask);
-    return (bits >= 8 ? static_cast<uint32_t>(value) << (shift + bits - 8)
-                      : static_cast<uint32_t>(value) >> (8 - bits) << shift) &
-           mask;
-}
+    uint32_t Of(uint8_t value) const {
+        if (mask == 0) {
+            return 0;
+        }
+        return (bits >= 8 ? static_cast<uint32_t>(value) << (shift + bits - 8)
+                          : static_cast<uint32_t>(value) >> (8 - bits) << shift) &
+               mask;
+    }
+};
+Channel red, green, blue;
 
 }  // namespace
 
@@ -146,9 +158,9 @@ bool OpenX11Present(SDL_Window* window) {
     xwindow = info.info.x11.window;
     visual = attributes.visual;
     depth = attributes.depth;
-    redMask = static_cast<uint32_t>(visual->red_mask);
-    greenMask = static_cast<uint32_t>(visual->green_mask);
-    blueMask = static_cast<uint32_t>(visual->blue_mask);
+    red = Channel::Of(visual->red_mask);
+    green = Channel::Of(visual->green_mask);
+    blue = Channel::Of(visual->blue_mask);
     if (!MakeImage(1, 1)) {  // can this display take our memory at all?
         display = nullptr;
         return false;
@@ -186,18 +198,20 @@ bool X11PresentBuffer(int width, int height, PixelBuffer& buffer, bool& isNew) {
     return true;
 }
 
-uint32_t X11PixelOf(uint8_t red, uint8_t green, uint8_t blue) {
-    return Channel(red, redMask) | Channel(green, greenMask) | Channel(blue, blueMask);
+uint32_t X11PixelOf(uint8_t r, uint8_t g, uint8_t b) {
+    return red.Of(r) | green.Of(g) | blue.Of(b);
 }
 
-void X11PresentShow(int x, int y, int w, int h, bool wait) {
-    lastPut = NextRequest(display);
+void X11PresentShow(int x, int y, int w, int h, bool last, bool wait) {
+    if (last) {
+        lastPut = NextRequest(display);
+    }
     XShmPutImage(display, xwindow, gc, image, x, y, x, y, static_cast<unsigned>(w),
-                 static_cast<unsigned>(h), True);
+                 static_cast<unsigned>(h), last ? True : False);
     if (wait) {
         XSync(display, False);
         lastPut = 0;
-    } else {
+    } else if (last) {
         XFlush(display);
     }
 }
@@ -217,6 +231,6 @@ bool X11PresentBuffer(int, int, PixelBuffer&, bool&) {
 uint32_t X11PixelOf(uint8_t, uint8_t, uint8_t) {
     return 0;
 }
-void X11PresentShow(int, int, int, int, bool) {}
+void X11PresentShow(int, int, int, int, bool, bool) {}
 
 #endif

@@ -31,7 +31,8 @@ bool X11PresentBuffer(int width, int height, PixelBuffer& buffer, bool& isNew);
 // The pixel value of 8-bit red, green and blue in that memory.
 uint32_t X11PixelOf(uint8_t red, uint8_t green, uint8_t blue);
 
-// Sends the box x, y, w, h of the memory to the window. With `wait`, returns only once
-// the server has shown it (for the key-latency log, whose figures count to the picture
-// on the screen).
-void X11PresentShow(int x, int y, int w, int h, bool wait);
+// Sends the box x, y, w, h of the memory to the window; `last` for the last box of a
+// frame, whose completion the next X11PresentBuffer waits for (the server takes them
+// in order). With `wait`, returns only once the server has shown it (for the
+// key-latency log, whose figures count to the picture on the screen).
+void X11PresentShow(int x, int y, int w, int h, bool last, bool wait);
