@@ -1,8 +1,8 @@
 # The benchmarks: zader_bench (Google Benchmark: one frame of play in a busy scene and
-# its conversion into a window's pixels, the line rasteriser, a buffer of the speaker),
-# and zader_title_wait and zader_key_sender, with which the window measurement sees the
-# title come up and sends its key presses. Built only on request (bench/run.sh builds them) and never part of
-# the tests.
+# its conversion into a window's pixels, the line rasteriser, a buffer of the speaker,
+# the ship's sine and cosine), and zader_title_wait and zader_key_sender, with which the
+# window measurement sees the title come up and sends its key presses. Built only on
+# request (bench/run.sh builds them) and never part of the tests.
 find_package(X11 QUIET)
 if(X11_FOUND)
   add_executable(zader_title_wait EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/title_wait.cpp)
@@ -16,7 +16,8 @@ find_package(benchmark QUIET)
 if(benchmark_FOUND)
   add_executable(zader_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/frame_bench.cpp
                                               ${PROJECT_SOURCE_DIR}/bench/line_bench.cpp
-                                              ${PROJECT_SOURCE_DIR}/bench/speaker_bench.cpp)
+                                              ${PROJECT_SOURCE_DIR}/bench/speaker_bench.cpp
+                                              ${PROJECT_SOURCE_DIR}/bench/trig_bench.cpp)
   target_link_libraries(zader_bench PRIVATE ${ZADER_CORE} zader_headless zader_speaker zader_tree
                                             benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(zader_bench PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

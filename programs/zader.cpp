@@ -11,6 +11,7 @@
 #include "platform/runtime.h"
 #include "session/record.h"
 #include "session/runner.h"
+#include "zader_version.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ constexpr const char* kUsage =
     "  --integer-scale  show the picture at the largest whole multiple that fits\n"
     "  --record FILE    write the session to FILE as a zader-sim script\n"
     "  --replay FILE    play such a script back (Escape held for a second ends it)\n";
-constexpr const char* kVersion = "zader 1.0.0";
 
 int Refuse(const std::string& reason, bool withUsage) {
     std::fprintf(stderr, "zader: %s\n%s", reason.c_str(), withUsage ? kUsage : "");
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--version") {
-            std::puts(kVersion);
+            std::printf("zader %s\n", kZaderVersion);
             return 0;
         }
         if (arg == "--integer-scale") {

@@ -13,6 +13,7 @@
 #include "session/runner.h"
 #include "session/script.h"
 #include "shell/zader.h"
+#include "zader_version.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ constexpr const char* kUsage =
     "                           refuse to run unless FILE here has that CRC-32\n"
     "A script whose first line is \"#! zader-sim OPTIONS\" (as zader --record writes)\n"
     "brings its own options; those of the command line come after them.\n";
-constexpr const char* kVersion = "zader-sim 1.0.0";
 
 int Refuse(const std::string& reason, bool withUsage) {
     std::fprintf(stderr, "zader-sim: %s\n%s", reason.c_str(), withUsage ? kUsage : "");
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--version") {
-            std::puts(kVersion);
+            std::printf("zader-sim %s\n", kZaderVersion);
             return 0;
         }
         words.push_back(arg);
