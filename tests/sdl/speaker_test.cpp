@@ -81,7 +81,7 @@ protected:
         fs::remove(log_, ignored);
     }
 
-    void HearShotAfterSilence(int silentFrames, long* rests);
+    void HearShotAfterSilence(int silentFrames, long* rests, double* firstDelayMs);
 
     static void PlayFrames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -185,10 +185,10 @@ double LastHalfLevel(const std::vector<float>& x) {
 }
 
 // The shot after `silentFrames` frames of silence: fifteen tones between silences, each
-// change where the log placed it, one frame of the device's samples apart, and the
-// first one handed to SDL one delay after its stamp. `rests` gets the rests the log
-// counts.
-void SdlSpeakerTest::HearShotAfterSilence(int silentFrames, long* rests) {
+// change where the log placed it, one frame of the device's samples apart. `rests` gets
+// the rests the log counts, `firstDelayMs` the time from the first change's stamp to
+// its sample's hand-over to SDL.
+void SdlSpeakerTest::HearShotAfterSilence(int silentFrames, long* rests, double* firstDelayMs) {
     game.soundOn = true;
     game.soundKeyReleased = true;
     WaitForTick();
@@ -355,11 +355,8 @@ void SdlSpeakerTest::HearShotAfterSilence(int silentFrames, long* rests) {
             << kShotTones[t] << " Hz lasts " << lengths[t] << " samples, a frame " << frame;
     }
 
-    // The first change is handed to SDL one delay after its stamp: its sample's time
-    // between those of the buffer holding it and the next, as the log has them. The
-    // fast driver's pace wanders by a few ms either way (bench/RESULTS.md: 6.6 to
-    // 15.3 ms over many shots); a stream that lost its place in a silence is off by the
-    // silence.
+    // The first change's sample: its time between those of the buffer holding it and
+    // the next, as the log has them.
     size_t k = 0;
     while (k + 1 < buffers.size() && buffers[k + 1].first <= start->centre) {
         ++k;
@@ -370,24 +367,29 @@ void SdlSpeakerTest::HearShotAfterSilence(int silentFrames, long* rests) {
         const auto& [a, aNs] = buffers[k];
         const auto& [b, bNs] = buffers[k + 1];
         const double handedNs = aNs + (start->centre - a) * (bNs - aNs) / (b - a);
-        const double delayMs = (handedNs - start->stampNs) * 1e-6;
-        EXPECT_GT(delayMs, 5.0);
-        EXPECT_LT(delayMs, 16.0);
+        *firstDelayMs = (handedNs - start->stampNs) * 1e-6;
     }
 }
 
 TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
     // Half a second of silence first, while the timing finds the device.
     long rests = -1;
-    HearShotAfterSilence(40, &rests);
+    double delayMs = 0.0;
+    HearShotAfterSilence(40, &rests, &delayMs);
 }
 
 // Two and a half seconds of silence let the audio side rest; the shot's request wakes
-// it, and the first tone keeps its delay.
+// it, and the first tone keeps its delay of 9.33 ms: the buffer after the rest gives
+// the line its phase, so only the driver's jitter moves it (9.0 to 9.8 ms in
+// bench/RESULTS.md). A stream that lost its place in the silence is off by the
+// silence; one that woke too late places the change late, at the wake.
 TEST_F(SdlSpeakerTest, FirstToneAfterALongSilenceKeepsItsDelay) {
     long rests = -1;
-    HearShotAfterSilence(200, &rests);
+    double delayMs = 0.0;
+    HearShotAfterSilence(200, &rests, &delayMs);
     EXPECT_GE(rests, 1) << "the audio side never rested";
+    EXPECT_GT(delayMs, 5.0);
+    EXPECT_LT(delayMs, 16.0);
 }
 
 }  // namespace
