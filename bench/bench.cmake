@@ -1,8 +1,8 @@
-# The benchmarks: zader_bench (Google Benchmark: one frame of play in a busy scene,
-# the line rasteriser, a buffer of the speaker, the ship's sine and cosine), and zader_title_wait and
-# zader_key_sender, with which the window measurement sees the title come up and sends
-# its key presses. Built only on request (bench/run.sh builds them) and never part of
-# the tests.
+# The benchmarks: zader_bench (Google Benchmark: one frame of play in a busy scene and
+# its conversion into a window's pixels, the line rasteriser, a buffer of the speaker,
+# the ship's sine and cosine), and zader_title_wait and zader_key_sender, with which the
+# window measurement sees the title come up and sends its key presses. Built only on
+# request (bench/run.sh builds them) and never part of the tests.
 find_package(X11 QUIET)
 if(X11_FOUND)
   add_executable(zader_title_wait EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/title_wait.cpp)
@@ -22,6 +22,10 @@ if(benchmark_FOUND)
                                             benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(zader_bench PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 endif()
+# The floor that bench/window_idle.sh holds the game at rest against: a bare SDL window
+# that wakes once a tick and shows ten tiles a frame.
+add_executable(zader_floor EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/floor.cpp)
+target_link_libraries(zader_floor PRIVATE SDL2::SDL2)
 # The speaker through the real SDL backend and the disk audio driver: a capture of shot
 # sweeps, and its analysis (tone lengths, aliases, the delay of each change).
 add_executable(zader_speaker_capture EXCLUDE_FROM_ALL

@@ -2,7 +2,8 @@
 // 32 small pieces, the saucer crossing, four player bullets and the saucer's in
 // flight, all 64 debris particles alive, the ship turning under thrust. Every
 // iteration starts again from the same saved scene, so the scene stays busy; only
-// RunPlayFrame itself is timed.
+// RunPlayFrame itself is timed. And the conversion of that frame's changed tiles into
+// a window's pixels (PictureConverter::Convert) at 1x, 2x and a scale between.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -11,14 +12,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/headless/headless.h"
 #include "base/frame_clock.h"
 #include "base/game_state.h"
 #include "input/keyboard.h"
 #include "machine/machine.h"
+#include "machine/picture.h"
 #include "platform/vga.h"
 #include "play/boulders.h"
 #include "play/debris.h"
@@ -177,7 +182,78 @@ void RunFrames(benchmark::State& state, bool splitToSmall) {
     keyboard.Done();
 }
 
+// Two framebuffers a frame of the busy scene apart, and the tiles that frame marked.
+struct FramePair {
+    uint8_t before[kScreenHeight][kScreenWidth];
+    uint8_t after[kScreenHeight][kScreenWidth];
+    uint64_t dirty[kScreenHeight / kTileSize];
+    int tiles;
+};
+
+std::unique_ptr<FramePair> BusyFramePair() {
+    StartMachine();
+    BuildBusyScene(true);
+    RunPlayFrame();  // the scene drawn once, so that the next frame moves it
+    RunPlayFrame();
+    auto pair = std::make_unique<FramePair>();
+    std::memcpy(pair->before, machine.pixels, sizeof pair->before);
+    std::memset(machine.dirtyTiles, 0, sizeof machine.dirtyTiles);
+    RunPlayFrame();
+    std::memcpy(pair->after, machine.pixels, sizeof pair->after);
+    std::memcpy(pair->dirty, machine.dirtyTiles, sizeof pair->dirty);
+    pair->tiles = 0;
+    for (const uint64_t row : pair->dirty) {
+        pair->tiles += __builtin_popcountll(row);
+    }
+    keyboard.Done();
+    return pair;
+}
+
+// One frame's changed tiles converted into a 32-bit window of width x height (the
+// picture fitted 4:3), the frames taken back and forth; only Convert is timed.
+void ConvertFrames(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    const std::unique_ptr<FramePair> pair = BusyFramePair();
+    constexpr uint32_t kTable[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                     0xAA5500, 0xAAAAAA, 0xFF8000, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    std::vector<uint32_t> window(static_cast<size_t>(width) * height);
+    const PixelBuffer out{window.data(), width * 4, 4};
+    auto converter = std::make_unique<PictureConverter>();
+    converter->Place(width, height, FitPicture(width, height));
+    uint64_t dirty[kScreenHeight / kTileSize];
+    converter->Convert(pair->before, dirty, kTable, out);  // the whole picture first
+    bool forth = true;
+    double total = 0.0;
+    for (auto _ : state) {
+        std::memcpy(dirty, pair->dirty, sizeof dirty);
+        const auto start = std::chrono::steady_clock::now();
+        const PictureBox box =
+            converter->Convert(forth ? pair->after : pair->before, dirty, kTable, out);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(box);
+        benchmark::ClobberMemory();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        forth = !forth;
+    }
+    state.counters["convert_us"] = total / static_cast<double>(state.iterations()) * 1e6;
+    state.counters["tiles"] = pair->tiles;
+}
+
 }  // namespace
+
+// The busy frame's changes into a window at 1x, 2x and 1.5625x (1000 x 750).
+BENCHMARK(ConvertFrames)
+    ->Name("BM_ConvertBusy")
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->Args({1000, 750})
+    ->UseManualTime()
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 // The scene of the measurement: 32 small pieces.
 void BM_PlayFrameBusy(benchmark::State& state) {

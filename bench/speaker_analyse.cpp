@@ -325,6 +325,8 @@ struct LogChange {
 struct LogTotals {
     long late = -1;  // changes placed after their sample was handed over; -1: not logged
     long restarts = -1;
+    long rests = -1;  // the audio side's sleeps through silences; -1: not logged
+    long long longestWakeNs = 0;
 };
 
 bool ReadLog(const char* path, std::vector<LogBuffer>& buffers, std::vector<LogChange>& changes,
@@ -350,6 +352,11 @@ bool ReadLog(const char* path, std::vector<LogBuffer>& buffers, std::vector<LogC
         } else if (kind == "late") {
             std::string word;
             fields >> totals.late >> word >> totals.restarts;
+            if (fields >> word >> totals.rests >> word >> totals.longestWakeNs) {
+                // a log that knows the rests
+            } else {
+                totals.rests = -1;
+            }
         }
     }
     return true;
@@ -443,6 +450,12 @@ void ReportDelays(const char* path) {
             "  changes placed late (their sample already handed over): %ld; the device's "
             "pace lost and found again: %ld times\n",
             totals.late, totals.restarts);
+    }
+    if (totals.rests >= 0) {
+        std::printf(
+            "  rests through silences: %ld, the longest wake from a request to its "
+            "buffer %.3f ms\n",
+            totals.rests, static_cast<double>(totals.longestWakeNs) * 1e-6);
     }
 }
 

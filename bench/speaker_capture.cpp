@@ -2,15 +2,18 @@
 // SDL backend and SDL's disk audio driver, so that bench/speaker_analyse can time every
 // tone of every sweep and look at its spectrum.
 //
-// Usage: zader_speaker_capture CAPTURE_FILE SHOTS
+// Usage: zader_speaker_capture CAPTURE_FILE SHOTS [SILENT_FRAMES]
 //
 // Each shot is the game's own sound update, frame by frame on the game's frame clock:
-// the fifteen tones of the sweep, the silence that ends it, then 24 silent frames (40
-// frames, 0.515 s, a shot). Half a second of silence comes first, while the audio
+// the fifteen tones of the sweep, the silence that ends it, then SILENT_FRAMES silent
+// frames (by default 24: 40 frames, 0.515 s, a shot; 100 or more let the audio side
+// rest before each shot). Half a second of silence comes first, while the audio
 // device settles. The disk driver keeps its own pace (SDL_DISKAUDIODELAY, by default
-// one buffer's length in whole milliseconds); the window is SDL's dummy driver. With
-// ZADER_AUDIO_LOG set the backend also logs when each buffer was handed over and where
-// each change of tone was placed.
+// one buffer's length in whole milliseconds); the window is SDL's dummy driver.
+// SDL_AUDIODRIVER=dummy, if set, plays into SDL's dummy driver instead (nothing is
+// captured; the audio log still tells the timing). With ZADER_AUDIO_LOG set the
+// backend also logs when each buffer was handed over and where each change of tone
+// was placed.
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include "base/game_state.h"
 #include "input/keyboard.h"
 #include "machine/machine.h"
+#include "platform/speaker.h"
 #include "platform/vga.h"
 #include "play/sound.h"
 
@@ -35,13 +39,14 @@ void PlayFrames(int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s CAPTURE_FILE SHOTS\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s CAPTURE_FILE SHOTS [SILENT_FRAMES]\n", argv[0]);
         return 2;
     }
     const long shots = std::strtol(argv[2], nullptr, 10);
+    const int silent = argc == 4 ? static_cast<int>(std::strtol(argv[3], nullptr, 10)) : 24;
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 0);
     setenv("SDL_DISKAUDIOFILE", argv[1], 1);
     ResetMachine();
     ClearGameState();
@@ -50,6 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open the backend: %s\n", message.c_str());
         return 1;
     }
+    OpenSpeaker();
     keyboard.Init();
     SetFastClock();
     game.soundOn = true;
@@ -60,7 +66,7 @@ int main(int argc, char** argv) {
         game.soundEffect = 2;
         game.soundTimer = 15;
         game.soundPitch = 10000.0;
-        PlayFrames(40);
+        PlayFrames(16 + silent);
     }
     keyboard.Done();
     GraphClose();

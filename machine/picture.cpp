@@ -1,7 +1,8 @@
 // The framebuffer's place in a destination and the conversion of its changed tiles
 // through a colour table. A frame in which a few objects moved costs a few small
-// copies: only the tiles the drawing marked are looked at, only their rows that
-// changed are converted, and of those only the pixels whose colour changed written.
+// copies: only the tiles the drawing marked are looked at, only their pixels whose
+// colour changed written, each framebuffer row converted once however many
+// destination rows show it.
 
 #include "machine/picture.h"
 
@@ -14,24 +15,35 @@ int DestinationStart(int source, int size, int pictureSize) {
     return (source * pictureSize + size - 1) / size;
 }
 
-// Row pieces are whole tiles, 16 bytes each: compared and copied 8 bytes at a time
-// inline, since a library call costs more than the work for so few bytes.
-bool RowDiffers(const uint8_t* a, const uint8_t* b, int sx0, int sx1) {
-    for (int x = sx0; x < sx1; x += 8) {
-        uint64_t u;
-        uint64_t v;
-        std::memcpy(&u, a + x, 8);
-        std::memcpy(&v, b + x, 8);
-        if (u != v) {
-            return true;
-        }
-    }
-    return false;
+// Eight framebuffer pixels against what is shown, at once: most of a changed tile
+// is as it was.
+bool Same8(const uint8_t* a, const uint8_t* b) {
+    uint64_t u;
+    uint64_t v;
+    std::memcpy(&u, a, 8);
+    std::memcpy(&v, b, 8);
+    return u == v;
 }
 
+// Row pieces are whole tiles, 16 bytes each: copied 8 bytes at a time inline, since a
+// library call costs more than the work for so few bytes.
 void CopyRow(uint8_t* to, const uint8_t* from, int sx0, int sx1) {
     for (int x = sx0; x < sx1; x += 8) {
         std::memcpy(to + x, from + x, 8);
+    }
+}
+
+// A span of a destination row again in the next: most are a few pixels, for which a
+// library call costs more than the copy.
+template <typename Pixel>
+void CopySpan(Pixel* to, const Pixel* from, int x0, int x1) {
+    constexpr int kChunk = 16 / sizeof(Pixel);
+    int x = x0;
+    for (; x + kChunk <= x1; x += kChunk) {
+        std::memcpy(to + x, from + x, 16);
+    }
+    for (; x < x1; ++x) {
+        to[x] = from[x];
     }
 }
 
@@ -82,42 +94,100 @@ bool PictureConverter::Place(int width, int height, const PictureBox& place) {
     for (int y = 0; y < place.h; ++y) {
         rowOf_[y] = static_cast<uint16_t>(y * kScreenHeight / place.h);
     }
+    // At a whole scale across, a framebuffer pixel is that many destination pixels.
+    wholeScale_ = place.w % kScreenWidth == 0 ? place.w / kScreenWidth : 0;
     rewriteAll_ = true;
     return true;
 }
 
+// Writes the destination pixels [d0, d1) of one row (counted from the picture's left
+// edge) from the framebuffer row `source`: at a whole scale each framebuffer pixel as
+// that many equal pixels, else through the column table.
+template <typename Pixel>
+void PictureConverter::ConvertSpan(const uint8_t* source, int a, int b, int d0, int d1,
+                                   const uint32_t table[16], Pixel* line) const {
+    if (wholeScale_ == 1) {
+        for (int sx = a; sx < b; ++sx) {
+            line[sx] = static_cast<Pixel>(table[source[sx] & 15]);
+        }
+    } else if (wholeScale_ == 2) {
+        for (int sx = a; sx < b; ++sx) {
+            const auto v = static_cast<Pixel>(table[source[sx] & 15]);
+            line[2 * sx] = v;
+            line[2 * sx + 1] = v;
+        }
+    } else if (wholeScale_ > 2) {
+        for (int sx = a; sx < b; ++sx) {
+            const auto v = static_cast<Pixel>(table[source[sx] & 15]);
+            Pixel* to = line + sx * wholeScale_;
+            for (int k = 0; k < wholeScale_; ++k) {
+                to[k] = v;
+            }
+        }
+    } else {
+        const uint16_t* column = columnOf_.data();
+        for (int d = d0; d < d1; ++d) {
+            line[d] = static_cast<Pixel>(table[source[column[d]] & 15]);
+        }
+    }
+}
+
 // Converts the framebuffer columns sx0..sx1-1 into the destination rectangle r,
 // writing only the pixels whose colour index differs from what is shown (all of
-// them when `force`).
+// them when `force`). Each framebuffer row is looked at once: its runs of changed
+// pixels are converted into the first destination row that shows it, and the
+// destination rows that show it again get copies of those spans.
 template <typename Pixel>
 void PictureConverter::ConvertRect(const uint8_t (&pixels)[kScreenHeight][kScreenWidth],
                                    const PictureBox& r, int sx0, int sx1, bool force,
                                    const uint32_t table[16], const PixelBuffer& out) {
     int lastRow = -1;
-    bool changed = false;
-    const uint16_t* column = columnOf_.data() + (r.x - picture_.x);
+    int spans = 0;                 // the changed spans of the last framebuffer row converted
+    const Pixel* first = nullptr;  // the destination row they were written into
     for (int y = r.y; y < r.y + r.h; ++y) {
+        Pixel* line = reinterpret_cast<Pixel*>(static_cast<uint8_t*>(out.pixels) + y * out.pitch) +
+                      picture_.x;
         const int sy = rowOf_[y - picture_.y];
-        const uint8_t* source = pixels[sy];
-        if (sy != lastRow) {  // a scaled picture shows one framebuffer row several times
-            lastRow = sy;
-            changed = force || RowDiffers(source, shown_[sy], sx0, sx1);
-            if (changed) {
-                CopyRow(before_, shown_[sy], sx0, sx1);
-                CopyRow(shown_[sy], source, sx0, sx1);
+        if (sy == lastRow) {  // a scaled picture shows one framebuffer row several times
+            for (int i = 0; i < spans; ++i) {
+                CopySpan(line, first, spans_[i].from, spans_[i].to);
             }
-        }
-        if (!changed) {
             continue;
         }
-        Pixel* line =
-            reinterpret_cast<Pixel*>(static_cast<uint8_t*>(out.pixels) + y * out.pitch) + r.x;
-        for (int x = 0; x < r.w; ++x) {
-            const int sx = column[x];
-            if (force || source[sx] != before_[sx]) {
-                line[x] = static_cast<Pixel>(table[source[sx] & 15]);
+        lastRow = sy;
+        spans = 0;
+        first = line;
+        const uint8_t* source = pixels[sy];
+        uint8_t* shown = shown_[sy];
+        int x = sx0;
+        while (x < sx1) {
+            int a = x;
+            int b = sx1;
+            if (!force) {
+                while (x + 8 <= sx1 && Same8(source + x, shown + x)) {
+                    x += 8;
+                }
+                while (x < sx1 && source[x] == shown[x]) {
+                    ++x;
+                }
+                if (x == sx1) {
+                    break;
+                }
+                a = x;
+                while (x < sx1 && source[x] != shown[x]) {
+                    ++x;
+                }
+                b = x;
+            }
+            x = b;
+            const int d0 = DestinationStart(a, kScreenWidth, picture_.w);
+            const int d1 = DestinationStart(b, kScreenWidth, picture_.w);
+            if (d1 > d0) {
+                ConvertSpan(source, a, b, d0, d1, table, line);
+                spans_[spans++] = Span{d0, d1};
             }
         }
+        CopyRow(shown, source, sx0, sx1);
     }
 }
 
@@ -131,6 +201,7 @@ PictureBox PictureConverter::Convert(const uint8_t (&pixels)[kScreenHeight][kScr
     std::memcpy(tableShown_, table, sizeof tableShown_);
     const bool allTiles = rewriteAll_;
     rewriteAll_ = false;
+    runs_.clear();
     PictureBox box{0, 0, 0, 0};
     for (int row = 0; row < kScreenHeight / kTileSize; ++row) {
         uint64_t bits = allTiles ? kAllColumns : dirtyTiles[row];
@@ -162,6 +233,7 @@ PictureBox PictureConverter::Convert(const uint8_t (&pixels)[kScreenHeight][kScr
                     ConvertRect<uint8_t>(pixels, r, sx0, sx1, force, table, out);
                 }
                 box = box.w == 0 ? r : Union(box, r);
+                runs_.push_back(r);
             }
             column = last + 1;
         }

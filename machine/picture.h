@@ -51,6 +51,10 @@ public:
     // Where the picture lies, as last placed.
     const PictureBox& Picture() const { return picture_; }
 
+    // The rectangles the last Convert wrote, one a run of changed tiles in a row of
+    // tiles (for a window system that copies each it is sent).
+    const std::vector<PictureBox>& Runs() const { return runs_; }
+
     // The destination is new, or has lost what it showed: the next Place returns
     // true and the next Convert rewrites the whole picture.
     void Forget() {
@@ -74,13 +78,24 @@ private:
                      int sx0, int sx1, bool force, const uint32_t table[16],
                      const PixelBuffer& out);
 
+    template <typename Pixel>
+    void ConvertSpan(const uint8_t* source, int a, int b, int d0, int d1, const uint32_t table[16],
+                     Pixel* line) const;
+
+    // Destination columns [from, to) of one row, counted from the picture's left edge.
+    struct Span {
+        int from, to;
+    };
+
     int width_ = -1;
     int height_ = -1;
+    int wholeScale_ = 0;  // destination pixels per framebuffer pixel across; 0: not whole
     PictureBox picture_{0, 0, 0, 0};
     std::vector<uint16_t> columnOf_;  // destination x - picture x -> framebuffer x
     std::vector<uint16_t> rowOf_;     // destination y - picture y -> framebuffer y
     bool rewriteAll_ = true;
     uint32_t tableShown_[16] = {};
     uint8_t shown_[kScreenHeight][kScreenWidth] = {};  // colour indices the destination shows
-    uint8_t before_[kScreenWidth] = {};  // one shown row as it was before this conversion
+    Span spans_[kScreenWidth / 2 + 1] = {};  // the changed spans of the row being converted
+    std::vector<PictureBox> runs_;
 };

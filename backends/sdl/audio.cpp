@@ -1,7 +1,8 @@
 // Audio of the SDL backend: the PC speaker as a band-limited square wave on SDL's
 // audio device, opened once at start-up by BackendOpenSpeaker. Each change of tone is
-// placed in the stream by platform/tone_schedule, one fixed delay after the tick on
-// which its frame began, on a line that follows the device's own pace. Without a real
+// placed in the stream by machine/speaker/tone_schedule, one fixed delay after the tick
+// on which its frame began, on a line that follows the device's own pace; through a
+// long silence the callback sleeps until the next tone is asked for. Without a real
 // device (none at all, or only SDL's dummy and disk drivers that nobody asked for) the
 // game plays silently and its requests cost nothing.
 
@@ -32,6 +33,9 @@ std::unique_ptr<ToneSchedule> toneSchedule;  // while a device plays
 std::unique_ptr<SquareSynth> squareWave;
 
 void AudioCallback(void*, Uint8* stream, int length) {
+    // A long silence: the device's thread sleeps here (SDL keeps calling a paused
+    // device's thread for silence, so pausing it would not let it sleep).
+    toneSchedule->RestWhileSilent();
     float* out = reinterpret_cast<float*>(stream);
     const int count = length / static_cast<int>(sizeof(float));
     ScheduledChange changes[32];
@@ -110,6 +114,9 @@ void BackendSpeaker(uint16_t hz, uint64_t stamp) {
 }
 
 void CloseAudio() {
+    if (toneSchedule != nullptr) {
+        toneSchedule->EndRests();  // a resting callback would hold the device's close
+    }
     if (audioDevice != 0) {
         SDL_CloseAudioDevice(audioDevice);  // the audio thread has ended when this returns
         audioDevice = 0;

@@ -52,6 +52,8 @@ int64_t RealTimeNs() {
 void StartAudioLog() {
     audioLogPath = std::getenv("ZADER_AUDIO_LOG");
     measuring.audio = audioLogPath != nullptr;
+    audioLogBuffers.clear();  // a device opened again starts a log of its own
+    audioLogChanges.clear();
     if (measuring.audio) {
         audioLogBuffers.reserve(1 << 21);  // about three hours of 256-sample buffers
         audioLogChanges.reserve(1 << 20);  // and of frames
@@ -84,9 +86,11 @@ void WriteAudioLog(const ToneSchedule& schedule) {
             std::fprintf(log, "change %lld %lld %u\n", static_cast<long long>(c.stampNs),
                          static_cast<long long>(c.centre), c.hz);
         }
-        std::fprintf(log, "late %llu restarts %llu\n",
+        std::fprintf(log, "late %llu restarts %llu rests %llu longest_wake_ns %lld\n",
                      static_cast<unsigned long long>(schedule.LateChanges()),
-                     static_cast<unsigned long long>(schedule.Restarts()));
+                     static_cast<unsigned long long>(schedule.Restarts()),
+                     static_cast<unsigned long long>(schedule.Rests()),
+                     static_cast<long long>(ClockToNanoseconds(schedule.LongestWake())));
         std::fclose(log);
     }
     audioLogPath = nullptr;

@@ -48,8 +48,8 @@ int64_t ClockToNanoseconds(uint64_t clock);
 // shown.
 // ZADER_AUDIO_LOG: every audio buffer (its first sample, when it was asked for) and
 // every change of tone (its stamp, the sample where it is heard, the tone), with the
-// count of changes placed late and of the times the device's pace was lost, for
-// bench/speaker_analyse.
+// count of changes placed late, of the times the device's pace was lost and of the
+// rests through silences (with the longest wake from one), for bench/speaker_analyse.
 // All are kept in memory and written when the program ends. When off, each hook
 // below costs one test of a flag.
 

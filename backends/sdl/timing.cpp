@@ -38,7 +38,12 @@ uint64_t BackendClock() {
 void BackendWait(WaitReason reason) {
     Driver().OnWait(reason);  // a replay's keys come in here, as a record took them
     waitedThisFrame = true;
-    PumpEvents();
+    // The frame wait takes its events in as it returns (BackendFrameEnd), before the
+    // frame reads the keys: once a frame is enough. The other waits (for a key, a
+    // timed pause) have no frame end and take them in here.
+    if (reason != WaitReason::Frame) {
+        PumpEvents();
+    }
     if (machine.screenChanged) {
         PresentScreen();
     }

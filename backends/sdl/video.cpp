@@ -1,17 +1,23 @@
 // Video of the SDL backend: the window, and the framebuffer shown in its surface
 // through the DAC palette. The picture's place and the conversion of changed tiles
-// are platform/picture.cpp's; this file only holds the SDL calls around them (the
-// surface, its lock, the colour table in the surface's format, the update of the
-// changed box). SDL itself is started with the window and ended by BackendShutdown.
-// No GL, no vsync: a present is a copy into the window's shared memory.
+// are machine/picture.cpp's; this file only holds the calls around them (the surface,
+// its lock, the colour table in the surface's format, the update of the changed box).
+// On X the surface is the backend's own shared memory (x11_present.cpp), whose
+// updates do not wait for the server; elsewhere SDL's. SDL itself is started with the
+// window and ended by BackendShutdown. No GL, no vsync: a present is a copy into the
+// window's shared memory.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backends/sdl/gamepad.h"
 #include "backends/sdl/icon.h"
 #include "backends/sdl/sdl_parts.h"
 #include "backends/sdl/window_fit.h"
+#include "backends/sdl/x11_present.h"
 #include "machine/backend.h"
 #include "machine/machine.h"
 #include "machine/picture.h"
@@ -29,8 +35,65 @@ SDL_Window* SdlWindow() {
     return window;
 }
 
+namespace {
+
+// The picture through the backend's own X memory (x11_present.cpp): false when that
+// memory cannot be had, and the window goes back to SDL's surface.
+bool PresentThroughX11() {
+    int width = 0;
+    int height = 0;
+    WindowSize(window, width, height);
+    PixelBuffer buffer{};
+    bool isNew = false;
+    if (!X11PresentBuffer(width, height, buffer, isNew)) {
+        return false;
+    }
+    const WindowPicture place = PlacePicture(window, buffer.pixels, width, height);
+    if (place.newSurface || isNew) {
+        converter.Forget();
+    }
+    const bool whole = converter.Place(place.width, place.height, place.picture);
+    if (whole && !isNew) {
+        const uint32_t black = X11PixelOf(0, 0, 0);
+        for (int y = 0; y < height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(buffer.pixels) +
+                                                    static_cast<ptrdiff_t>(y) * buffer.pitch);
+            std::fill(row, row + width, black);
+        }
+    }
+    uint32_t table[16];
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t rgb = PaletteRgb(static_cast<uint8_t>(i));
+        table[i] = X11PixelOf(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                              static_cast<uint8_t>(rgb));
+    }
+    const PictureBox box = converter.Convert(machine.pixels, machine.dirtyTiles, table, buffer);
+    // The runs of changed tiles, each copied by the server alone: the box around
+    // them all would have it read what did not change, and the memory we write next.
+    // The key-latency log counts to the picture on the screen: then the last update
+    // waits for the server, as SDL's does.
+    if (whole) {
+        X11PresentShow(0, 0, width, height, true, measuring.latency);
+    } else if (box.w > 0 && box.h > 0) {
+        const std::vector<PictureBox>& runs = converter.Runs();
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const bool last = i + 1 == runs.size();
+            X11PresentShow(runs[i].x, runs[i].y, runs[i].w, runs[i].h, last,
+                           last && measuring.latency);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void PresentScreen() {
     if (window == nullptr) {
+        return;
+    }
+    if (UsingX11Present() && PresentThroughX11()) {
+        machine.screenChanged = false;
+        NotePressesShown();
         return;
     }
     SDL_Surface* surface = SDL_GetWindowSurface(window);
@@ -111,7 +174,9 @@ bool BackendOpenScreen(std::string& message) {
         BackendShutdown();
         return false;
     }
-    if (SDL_GetWindowSurface(window) == nullptr) {
+    // On X, the backend's own shared memory; else (or if X will not take it) SDL's
+    // surface.
+    if (!OpenX11Present(window) && SDL_GetWindowSurface(window) == nullptr) {
         message = SDL_GetError();
         BackendShutdown();
         return false;
@@ -134,6 +199,7 @@ void BackendShutdown() {
     CloseGamepads();
     CloseAudio();
     if (window != nullptr) {
+        CloseX11Present();
         SDL_DestroyWindow(window);
         window = nullptr;
     }

@@ -12,7 +12,7 @@ bool integerScale = false;
 bool sizeKnown = false;
 int windowWidth = 0;
 int windowHeight = 0;
-const SDL_Surface* lastSurface = nullptr;
+const void* lastSurface = nullptr;  // the memory of the last call
 int lastSurfaceWidth = 0;
 int lastSurfaceHeight = 0;
 
@@ -42,20 +42,32 @@ void ForgetWindowSize() {
     sizeKnown = false;
 }
 
-WindowPicture PlacePicture(SDL_Window* window, const SDL_Surface* surface) {
+void WindowSize(SDL_Window* window, int& width, int& height) {
     if (!sizeKnown) {  // one round trip to the display server, after the window's events
         AskWindowSize(window);
         sizeKnown = true;
     }
+    width = windowWidth;
+    height = windowHeight;
+}
+
+WindowPicture PlacePicture(SDL_Window* window, const void* memory, int width, int height) {
+    int shownWidth = 0;
+    int shownHeight = 0;
+    WindowSize(window, shownWidth, shownHeight);
     WindowPicture place{};
-    place.width = std::min(surface->w, windowWidth);
-    place.height = std::min(surface->h, windowHeight);
+    place.width = std::min(width, shownWidth);
+    place.height = std::min(height, shownHeight);
     place.picture = integerScale ? FitPictureWhole(place.width, place.height)
                                  : FitPicture(place.width, place.height);
     place.newSurface =
-        surface != lastSurface || surface->w != lastSurfaceWidth || surface->h != lastSurfaceHeight;
-    lastSurface = surface;
-    lastSurfaceWidth = surface->w;
-    lastSurfaceHeight = surface->h;
+        memory != lastSurface || width != lastSurfaceWidth || height != lastSurfaceHeight;
+    lastSurface = memory;
+    lastSurfaceWidth = width;
+    lastSurfaceHeight = height;
     return place;
+}
+
+WindowPicture PlacePicture(SDL_Window* window, const SDL_Surface* surface) {
+    return PlacePicture(window, surface, surface->w, surface->h);
 }

@@ -24,3 +24,10 @@ struct WindowPicture {
 
 // Where the picture goes in `surface`, the surface of `window`.
 WindowPicture PlacePicture(SDL_Window* window, const SDL_Surface* surface);
+
+// The same for memory of width x height at `memory` that shows the window from its top
+// left corner.
+WindowPicture PlacePicture(SDL_Window* window, const void* memory, int width, int height);
+
+// The window's size as the display server has it.
+void WindowSize(SDL_Window* window, int& width, int& height);

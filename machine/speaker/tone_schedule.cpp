@@ -1,7 +1,7 @@
 // The speaker's timing: requests from the game thread, the line that follows the
 // audio device's pace, and the changes placed at their samples.
 //
-// Sections: stamps | requests | following the device | placing the changes | rendering
+// Sections: stamps | requests | resting | following the device | placing the changes | rendering
 
 #include "machine/speaker/tone_schedule.h"
 
@@ -29,6 +29,14 @@ ToneSchedule::ToneSchedule(double sampleRate, int bufferSamples, int latency, St
 
 void ToneSchedule::Request(uint64_t stamp, uint16_t hz) {
     std::lock_guard<std::mutex> hold(lock_);
+    if (resting_) {
+        if (hz == 0) {
+            return;  // silence is what a resting speaker plays
+        }
+        resting_ = false;
+        wakeClock_ = clock_.Now();
+        awake_.notify_one();
+    }
     if (queueCount_ == kQueueSize) {
         // The audio side has stopped asking: the oldest request would be long past
         // when it comes back, and a later one decides the tone anyway.
@@ -37,6 +45,42 @@ void ToneSchedule::Request(uint64_t stamp, uint16_t hz) {
     }
     queue_[(queueHead_ + queueCount_) % kQueueSize] = QueuedRequest{stamp, hz};
     ++queueCount_;
+}
+
+// ---------------------------------------------------------------- resting
+//
+// A device's thread that asks for a buffer of silence every few milliseconds wakes the
+// machine for nothing. Once the line has been silent for kRestSeconds, the audio side
+// sleeps in its callback until the next request. The request is made in the frame its
+// stamp names, so the audio side wakes within the margin of the delay: the buffer
+// after the rest is asked for at once, and the change lands in one of the next two.
+// The stream counts on by the samples of the rest, as if the device had played the
+// silence, so that the line through the buffers goes on straight at the device's pace.
+
+void ToneSchedule::RestWhileSilent() {
+    if (heardHz_ != 0 || planCount_ > 0 || !following_ || fitting_ ||
+        bufferTime_ - quietSince_ < kRestSeconds) {
+        return;
+    }
+    std::unique_lock<std::mutex> hold(lock_);
+    if (queueCount_ > 0 || restsEnded_) {
+        return;
+    }
+    resting_ = true;
+    ++rests_;
+    awake_.wait(hold, [this] { return !resting_; });
+    resumed_ = true;
+    restWake_ = wakeClock_;
+}
+
+void ToneSchedule::EndRests() {
+    std::lock_guard<std::mutex> hold(lock_);
+    restsEnded_ = true;
+    if (resting_) {
+        resting_ = false;
+        wakeClock_ = clock_.Now();
+        awake_.notify_one();
+    }
 }
 
 // ---------------------------------------------------------------- following the device
@@ -159,7 +203,19 @@ void ToneSchedule::Plan(const PlannedChange& change) {
 
 int ToneSchedule::NextBuffer(int count, ScheduledChange* changes, int capacity) {
     bufferClock_ = clock_.Now();
-    FollowDevice(StampSeconds(bufferClock_), count);
+    const double now = StampSeconds(bufferClock_);
+    if (resumed_) {
+        resumed_ = false;
+        longestWake_ = std::max(longestWake_, bufferClock_ - std::min(restWake_, bufferClock_));
+        const double skipped = std::max(0.0, std::nearbyint((now - nextTime_) / secondsPerSample_));
+        nextStart_ += static_cast<int64_t>(skipped);
+        nextTime_ = now;
+    }
+    const bool first = !following_;
+    FollowDevice(now, count);
+    if (first) {
+        quietSince_ = bufferTime_;  // the stream begins silent
+    }
     bufferStart_ = nextStart_;
     nextStart_ += count;
     const int64_t end = bufferStart_ + count;
@@ -198,6 +254,12 @@ int ToneSchedule::NextBuffer(int count, ScheduledChange* changes, int capacity) 
         }
         planHead_ = (planHead_ + 1) % kPlanSize;
         --planCount_;
+    }
+    for (int i = 0; i < written; ++i) {
+        if (changes[i].hz != 0 || heardHz_ != 0) {  // silence after silence changes nothing
+            quietSince_ = bufferTime_;
+        }
+        heardHz_ = changes[i].hz;
     }
     return written;
 }

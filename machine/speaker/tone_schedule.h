@@ -9,10 +9,15 @@
 // jitter). The mapping from the emulated clock to samples follows the device: a line
 // fitted to the times at which the buffers are asked for, read through StreamClock.
 //
+// While the speaker is silent for a while and nothing is requested, the audio side may
+// rest: its thread sleeps, and the stream goes on as if it had played the silence. The
+// next request wakes it; the delay leaves room for that wake.
+//
 // Free of SDL: the SDL backend uses it from its audio callback; a backend with its own
 // audio clock uses only StampSeconds and the delay.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 
@@ -21,7 +26,8 @@ class SquareSynth;
 // A stamp (timer input clocks) in seconds on the emulated clock.
 double StampSeconds(uint64_t stamp);
 
-// The emulated clock as the audio side reads it, once per buffer.
+// The emulated clock as the audio side reads it, once per buffer (and the game side as
+// it wakes a resting audio side).
 class StreamClock {
 public:
     virtual ~StreamClock() = default;
@@ -42,6 +48,8 @@ public:
     // Beyond one buffer, the delay leaves this much for a late wake-up of the frame and
     // a buffer asked for early.
     static constexpr double kMarginSeconds = 0.004;
+    // Silence on the line for this long lets the audio side rest.
+    static constexpr double kRestSeconds = 1.0;
 
     // `bufferSamples` is the device's buffer; `latency` the samples from a change made
     // by the synthesiser to where it is heard (SquareSynth::kLatency).
@@ -52,7 +60,15 @@ public:
     double DelaySeconds() const { return delay_; }
 
     // Game thread: the speaker sounds `hz` (0: silence) from the frame stamped `stamp`.
+    // Wakes a resting audio side (a silence asks for what it already plays).
     void Request(uint64_t stamp, uint16_t hz);
+
+    // Audio thread, before NextBuffer: once the speaker has been silent for
+    // kRestSeconds with no change planned or requested, sleeps until a request comes
+    // (or EndRests); else returns at once.
+    void RestWhileSilent();
+    // Game thread, before the device closes: wakes a resting audio side, for good.
+    void EndRests();
 
     // Audio thread, once per buffer before it is made: reads the clock, takes in the
     // requests, and writes the changes that fall inside the next `count` samples to
@@ -65,6 +81,10 @@ public:
     int Planned() const { return planCount_; }             // changes still ahead
     uint64_t LateChanges() const { return late_; }         // placed late, their sample gone
     uint64_t Restarts() const { return restarts_; }        // the device's pace lost and found again
+    uint64_t Rests() const { return rests_; }              // the times the audio side rested
+    // The longest time from a request waking the audio side to the clock read for the
+    // buffer after the rest, in timer input clocks.
+    uint64_t LongestWake() const { return longestWake_; }
     double SamplesPerSecond() const { return 1.0 / secondsPerSample_; }
     // The stream's sample that sounds a change stamped `stamp`, on the mapping now.
     double SampleOf(uint64_t stamp) const;
@@ -89,6 +109,10 @@ private:
     } queue_[kQueueSize];
     int queueHead_ = 0;
     int queueCount_ = 0;
+    std::condition_variable awake_;
+    bool resting_ = false;
+    bool restsEnded_ = false;
+    uint64_t wakeClock_ = 0;  // the clock when a request woke the audio side
 
     // Audio side.
     StreamClock& clock_;
@@ -118,6 +142,12 @@ private:
     int64_t lastAt_ = 0;
     uint64_t late_ = 0;
     uint64_t restarts_ = 0;
+    uint16_t heardHz_ = 0;     // the tone of the last change handed over
+    double quietSince_ = 0.0;  // the line's time of the buffer that began the silence
+    bool resumed_ = false;     // the next buffer is the first after a rest
+    uint64_t restWake_ = 0;    // wakeClock_ as the rest ended
+    uint64_t rests_ = 0;
+    uint64_t longestWake_ = 0;
 };
 
 // Makes the next `count` samples of the speaker: the synthesiser, its tone changed at

@@ -24,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/frame_clock.h"
@@ -80,6 +81,8 @@ protected:
         fs::remove(log_, ignored);
     }
 
+    void HearShotAfterSilence(int silentFrames, long* rests, double* firstDelayMs);
+
     static void PlayFrames(int n) {
         for (int i = 0; i < n; ++i) {
             UpdateSound();
@@ -98,6 +101,40 @@ protected:
             samples.push_back(sample);
         }
         return samples;
+    }
+
+    // The log's buffers: the first sample of each and when it was asked for (ns).
+    std::vector<std::pair<double, double>> LoggedBuffers() const {
+        std::vector<std::pair<double, double>> buffers;
+        std::ifstream in(log_);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string kind;
+            double start = 0.0;
+            double ns = 0.0;
+            if (fields >> kind >> start >> ns && kind == "buffer") {
+                buffers.emplace_back(start, ns);
+            }
+        }
+        return buffers;
+    }
+
+    // The times the audio side rested through a silence, from the log's last line.
+    long LoggedRests() const {
+        std::ifstream in(log_);
+        std::string line;
+        long rests = -1;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string word;
+            long late = 0;
+            long restarts = 0;
+            if (fields >> word >> late >> word >> restarts >> word >> rests) {
+                break;
+            }
+        }
+        return rests;
     }
 
     std::vector<LoggedChange> LoggedChanges() const {
@@ -147,11 +184,15 @@ double LastHalfLevel(const std::vector<float>& x) {
     return -1.0;
 }
 
-TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
+// The shot after `silentFrames` frames of silence: fifteen tones between silences, each
+// change where the log placed it, one frame of the device's samples apart. `rests` gets
+// the rests the log counts, `firstDelayMs` the time from the first change's stamp to
+// its sample's hand-over to SDL.
+void SdlSpeakerTest::HearShotAfterSilence(int silentFrames, long* rests, double* firstDelayMs) {
     game.soundOn = true;
     game.soundKeyReleased = true;
     WaitForTick();
-    PlayFrames(40);  // effect 0: silence on every frame, while the timing finds the device
+    PlayFrames(silentFrames);  // effect 0: silence on every frame
     game.soundEffect = 2;
     game.soundTimer = 15;
     game.soundPitch = 10000.0;
@@ -159,6 +200,7 @@ TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
     EXPECT_EQ(game.soundEffect, 0);
     PlayFrames(8);
     const std::vector<float> samples = StopRecording();
+    *rests = LoggedRests();
     ASSERT_GT(samples.size(), 4096u) << "nothing recorded: is SDL's disk audio driver there?";
 
     // Silence is exact zeros; a tone has no two zeros in a row. The recording must be
@@ -269,15 +311,23 @@ TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
 
     // The backend's log of the changes it placed: the sweep's fifteen tones and the
     // silence after them, stamped on consecutive ticks, each heard exactly where it was
-    // placed. The log counts the samples made by the audio callback; the recording
-    // also holds the silent buffers SDL writes before the device is started.
+    // placed. The log counts the samples made by the audio callback, and through a
+    // rest the silence the device did not play (a gap between the buffers' first
+    // samples); the recording also holds the silent buffers SDL writes before the
+    // device is started.
     const std::vector<LoggedChange> log = LoggedChanges();
     const auto start =
         std::find_if(log.begin(), log.end(), [](const LoggedChange& c) { return c.hz == 10000; });
     ASSERT_GE(log.end() - start, static_cast<long>(kShotTones.size()) + 1) << "no change logged";
     constexpr double kBuffer = 256;  // what the backend asks for; the disk driver grants it
-    const double unstarted = std::round((bounds[0] - start->centre) / kBuffer) * kBuffer;
-    EXPECT_GE(unstarted, 0.0);
+    const std::vector<std::pair<double, double>> buffers = LoggedBuffers();
+    double rested = 0.0;  // samples counted but never made, before the shot
+    for (size_t k = 1; k < buffers.size() && buffers[k].first <= start->centre; ++k) {
+        rested += buffers[k].first - buffers[k - 1].first - kBuffer;
+    }
+    const double unstarted =
+        std::round((bounds[0] - start->centre + rested) / kBuffer) * kBuffer - rested;
+    EXPECT_GE(unstarted + rested, 0.0);
     for (size_t t = 0; t <= kShotTones.size(); ++t) {
         const LoggedChange& c = start[static_cast<long>(t)];
         EXPECT_EQ(c.hz, t < kShotTones.size() ? kShotTones[t] : 0) << "change " << t;
@@ -286,7 +336,7 @@ TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
                 << "change " << t << " is not stamped one tick after the one before";
         }
         EXPECT_NEAR(bounds[t], c.centre + unstarted, 0.1)
-            << "change " << t << " is heard elsewhere";
+            << "change " << t << " (" << c.hz << " Hz) is heard elsewhere";
     }
 
     // One frame of the device's samples between each change and the next: the device
@@ -304,6 +354,42 @@ TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
         EXPECT_NEAR(lengths[t], frame, frame * 0.08)
             << kShotTones[t] << " Hz lasts " << lengths[t] << " samples, a frame " << frame;
     }
+
+    // The first change's sample: its time between those of the buffer holding it and
+    // the next, as the log has them.
+    size_t k = 0;
+    while (k + 1 < buffers.size() && buffers[k + 1].first <= start->centre) {
+        ++k;
+    }
+    EXPECT_TRUE(k + 1 < buffers.size() && buffers[k].first <= start->centre)
+        << "the first change lies outside the logged buffers";
+    if (k + 1 < buffers.size()) {
+        const auto& [a, aNs] = buffers[k];
+        const auto& [b, bNs] = buffers[k + 1];
+        const double handedNs = aNs + (start->centre - a) * (bNs - aNs) / (b - a);
+        *firstDelayMs = (handedNs - start->stampNs) * 1e-6;
+    }
+}
+
+TEST_F(SdlSpeakerTest, ShotSweepIsFifteenTonesBetweenSilences) {
+    // Half a second of silence first, while the timing finds the device.
+    long rests = -1;
+    double delayMs = 0.0;
+    HearShotAfterSilence(40, &rests, &delayMs);
+}
+
+// Two and a half seconds of silence let the audio side rest; the shot's request wakes
+// it, and the first tone keeps its delay of 9.33 ms: the buffer after the rest gives
+// the line its phase, so only the driver's jitter moves it (9.0 to 9.8 ms in
+// bench/RESULTS.md). A stream that lost its place in the silence is off by the
+// silence; one that woke too late places the change late, at the wake.
+TEST_F(SdlSpeakerTest, FirstToneAfterALongSilenceKeepsItsDelay) {
+    long rests = -1;
+    double delayMs = 0.0;
+    HearShotAfterSilence(200, &rests, &delayMs);
+    EXPECT_GE(rests, 1) << "the audio side never rested";
+    EXPECT_GT(delayMs, 5.0);
+    EXPECT_LT(delayMs, 16.0);
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ const ConversionCase kConversionCases[] = {
     {"OneToOneIn32Bits", 640, 480, 4},      {"OneToOneIn16Bits", 640, 480, 2},
     {"OneToOneIn8Bits", 640, 480, 1},       {"TwiceIn32Bits", 1280, 960, 4},
     {"WideWithBarsIn16Bits", 1000, 600, 2}, {"OddSizeIn8Bits", 333, 251, 1},
-    {"OddSizeIn32Bits", 701, 530, 4},
+    {"OddSizeIn32Bits", 701, 530, 4},       {"TwiceWithBarsIn32Bits", 1280, 1000, 4},
+    {"ThriceIn16Bits", 1920, 1440, 2},
 };
 
 class PictureConversionTest : public ::testing::TestWithParam<ConversionCase> {

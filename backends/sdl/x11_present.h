@@ -1,0 +1,38 @@
+// The window's picture in X server shared memory of the backend's own, shown without
+// waiting for the server. SDL's own window surface waits for the server's answer after
+// every update (a second wake of the game's thread each frame); here the update only
+// asks to be told when it is done, and that answer has long come in (read with the
+// window's events) when the next frame writes the memory again. Used on an X display
+// with the shared-memory extension and 32-bit pixels of red, green and blue bits (the
+// true or direct colour visual SDL chose for the window); elsewhere the window uses
+// SDL's surface.
+#pragma once
+
+#include <SDL2/SDL_video.h>
+
+#include <cstdint>
+
+#include "machine/picture.h"
+
+// Takes the window over, if its display allows; false leaves it to SDL's surface.
+bool OpenX11Present(SDL_Window* window);
+
+// Gives the window back (before SDL destroys it).
+void CloseX11Present();
+
+// Whether the window is shown through the backend's own memory.
+bool UsingX11Present();
+
+// The memory for a window of width x height (made anew when the size changes, then
+// `isNew` is set and it is black), once the server has done with the last update;
+// false when no such memory can be had (the window then goes back to SDL's surface).
+bool X11PresentBuffer(int width, int height, PixelBuffer& buffer, bool& isNew);
+
+// The pixel value of 8-bit red, green and blue in that memory.
+uint32_t X11PixelOf(uint8_t red, uint8_t green, uint8_t blue);
+
+// Sends the box x, y, w, h of the memory to the window; `last` for the last box of a
+// frame, whose completion the next X11PresentBuffer waits for (the server takes them
+// in order). With `wait`, returns only once the server has shown it (for the
+// key-latency log, whose figures count to the picture on the screen).
+void X11PresentShow(int x, int y, int w, int h, bool last, bool wait);
