@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <string>
 
 #include "machine/textfile_errors.h"
+#include "machine/textfile_overlay.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -78,6 +80,10 @@ private:
 // ---------------------------------------------------------------- reading
 
 std::string ReadTextFile(std::string_view name) {
+    std::string overlaid;
+    if (ReadOverlaid(name, overlaid)) {
+        return overlaid;  // a replay's own settings
+    }
     // A text file of the game is a few kilobytes; a device or a runaway file under its
     // name is read no further than this.
     constexpr size_t kMaxBytes = size_t{1} << 24;
@@ -168,10 +174,14 @@ namespace {
 // save removes those of our own name pattern that are regular files of the player and
 // more than a minute old; a younger one may be another copy of the game saving now, and
 // anything else, a link or someone else's file among them, is not ours to touch.
-void RemoveLeftovers(std::string_view name) {
+void RemoveLeftovers(int folder, std::string_view name) {
     constexpr time_t kLeftoverSeconds = 60;
-    DIR* directory = opendir(".");
+    const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* directory = listed < 0 ? nullptr : fdopendir(listed);
     if (directory == nullptr) {
+        if (listed >= 0) {
+            close(listed);
+        }
         return;  // only tidying: the save goes on without it
     }
     const time_t now = time(nullptr);
@@ -192,8 +202,8 @@ void RemoveLeftovers(std::string_view name) {
 // Makes the rename itself durable. The new file's contents reached the disk before the
 // rename, so a failure here can at worst bring the old file back after a power cut,
 // never an empty one; the save counts as done.
-void SyncCurrentDirectory() {
-    Descriptor directory(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void SyncDirectory(int folder) {
+    Descriptor directory(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.Get() >= 0) {
         fsync(directory.Get());
     }
@@ -218,13 +228,20 @@ bool WriteAll(int fd, std::string_view contents) {
 // ---------------------------------------------------------------- writing
 
 void WriteTextFile(std::string_view name, std::string_view contents) {
+    if (WriteOverlaid(name, contents)) {
+        return;
+    }
     WriteTextFileTrying(name, contents, [name](int) { return TemporaryName(name, DrawNumber()); });
 }
 
-void WriteTextFileTrying(std::string_view name, std::string_view contents,
-                         const std::function<std::string(int attempt)>& nameFor) {
+namespace {
+
+// The safe save of `name` in the directory `folder` (AT_FDCWD: the current one): 0, or
+// the errno of the step that failed, the temporary file taken away again.
+int SaveInFolder(int folder, std::string_view name, std::string_view contents,
+                 const std::function<std::string(int attempt)>& nameFor) {
     constexpr int kAttempts = 100;
-    RemoveLeftovers(name);
+    RemoveLeftovers(folder, name);
     // Exclusively and never through a link: a name already in use, whatever it is, is
     // passed over for the next.
     std::string temporary;
@@ -232,27 +249,70 @@ void WriteTextFileTrying(std::string_view name, std::string_view contents,
     int error = EEXIST;
     for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
         temporary = nameFor(attempt);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
         error = fd < 0 ? errno : 0;
     }
     if (fd < 0) {
-        CannotWrite(name, ErrorNumberOf(error, true));
+        return error;
     }
     Descriptor file(fd);
     // Every failure from here takes the temporary file away again.
     const auto failed = [&](int error) {
         file.Close();
-        unlink(temporary.c_str());
-        CannotWrite(name, ErrorNumberOf(error, true));
+        unlinkat(folder, temporary.c_str(), 0);
+        return error;
     };
     if (!WriteAll(file.Get(), contents) || fsync(file.Get()) != 0) {
-        failed(errno);
+        return failed(errno);
     }
     if (!file.Close()) {
-        failed(errno);
+        return failed(errno);
     }
-    if (rename(temporary.c_str(), std::string(name).c_str()) != 0) {
-        failed(errno);
+    if (renameat(folder, temporary.c_str(), folder, std::string(name).c_str()) != 0) {
+        return failed(errno);
     }
-    SyncCurrentDirectory();
+    SyncDirectory(folder);
+    return 0;
+}
+
+}  // namespace
+
+void WriteTextFileTrying(std::string_view name, std::string_view contents,
+                         const std::function<std::string(int attempt)>& nameFor) {
+    const int error = SaveInFolder(AT_FDCWD, name, contents, nameFor);
+    if (error != 0) {
+        CannotWrite(name, ErrorNumberOf(error, true));
+    }
+}
+
+bool SaveFileIn(std::string_view folder, std::string_view name, std::string_view contents,
+                std::string& error) {
+    const std::string path(folder);
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = "cannot make the folder " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    Descriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() < 0) {
+        error = "cannot open the folder " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const int failed = SaveInFolder(directory.Get(), name, contents,
+                                    [name](int) { return TemporaryName(name, DrawNumber()); });
+    if (failed != 0) {
+        error = "cannot write " + path + "/" + std::string(name) + ": " + std::strerror(failed);
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFileIn(std::string_view folder, std::string_view name) {
+    const std::string path(folder);
+    Descriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    const std::string entry(name);
+    return directory.Get() >= 0 &&
+           fstatat(directory.Get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(status.st_mode) && unlinkat(directory.Get(), entry.c_str(), 0) == 0;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "machine/textfile_overlay.h"
 #include "platform/vga.h"
 #include "session/dump.h"
 #include "session/fields.h"
@@ -96,6 +97,17 @@ bool ParseRunOptions(const std::vector<std::string>& words, RunOptions& options,
             }
             const auto crc = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
             options.checks.push_back(DataCheck{value.substr(0, equals), crc});
+        } else if (word == "--made-by") {
+            const std::string value = hasValue ? words[++i] : "";
+            const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' ||
+                       c == '_' || c == '+';
+            });
+            if (value.empty() || value.size() > 64 || !plain) {
+                error = "--made-by takes the name and version of a program, such as zader-1.0.0";
+                return false;
+            }
+            options.madeBy = value;
         } else if (word.size() > 1 && word[0] == '-') {
             error = "unknown option " + word;
             return false;
@@ -120,6 +132,9 @@ std::string HashBangLine(const RunOptions& options) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "%08x", check.crc);
         line.append(" --check-crc32 ").append(check.file).append("=").append(hex);
+    }
+    if (!options.madeBy.empty()) {
+        line.append(" --made-by ").append(options.madeBy);
     }
     return line;
 }
@@ -302,6 +317,14 @@ struct FileCloser {
 
 }  // namespace
 
+uint32_t Crc32(std::string_view bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        c = kCrcTable[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
 bool FileCrc32(const std::string& path, uint32_t& crc) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
@@ -327,7 +350,10 @@ bool CheckDataFiles(const RunOptions& options, std::string& error) {
         char expected[16];
         std::snprintf(expected, sizeof expected, "%08x", check.crc);
         uint32_t crc = 0;
-        if (!FileCrc32(check.file, crc)) {
+        std::string overlaid;
+        if (ReadOverlaid(check.file, overlaid)) {
+            crc = Crc32(overlaid);  // the copy a record brought is what the replay reads
+        } else if (!FileCrc32(check.file, crc)) {
             error = check.file + ": cannot read it here (the record was made with CRC-32 " +
                     expected + ")";
             return false;

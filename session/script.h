@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FieldInfo;
@@ -38,6 +39,7 @@ struct RunOptions {
     uint32_t timeOfDay = 0;  // hundredths of a second since midnight, as the clock gives it
     bool dumpAtExit = false;
     std::vector<DataCheck> checks;
+    std::string madeBy;  // the program and version that made a record: zader-1.0.0
 };
 
 // The virtual time of day that --seed N stands for.
@@ -60,10 +62,14 @@ std::string HashBangLine(const RunOptions& options);
 bool ParseScript(std::istream& in, std::vector<Command>& commands, RunOptions& options,
                  std::string& error);
 
+// The CRC-32 of `bytes`.
+uint32_t Crc32(std::string_view bytes);
+
 // The CRC-32 of a file's bytes; false when it cannot be read.
 bool FileCrc32(const std::string& path, uint32_t& crc);
 
-// Checks the data files named by the options in the current directory; false with
+// Checks the data files named by the options in the current directory (or the copy a
+// replay holds in memory, textfile_overlay.h); false with
 // a message naming the first file that differs or is missing.
 bool CheckDataFiles(const RunOptions& options, std::string& error);
 

@@ -17,3 +17,8 @@ add_custom_target(hit_tables
 if(ZADER_TESTS)
   target_link_libraries(zader_tests PRIVATE zader_hit_table_maker)
 endif()
+
+# The scripted player that makes the records of tests/records (see there).
+add_executable(zader-record-player ${PROJECT_SOURCE_DIR}/tools/record_player.cpp)
+target_link_libraries(zader-record-player PRIVATE zader_session ${ZADER_CORE} zader_headless
+                                                  zader_tree)

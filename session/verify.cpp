@@ -1,0 +1,158 @@
+// Reading records and proving them.
+//
+// Sections: reading | replaying | verdict
+
+#include "session/verify.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "machine/textfile_overlay.h"
+
+#ifndef ZADER_VERSION
+#define ZADER_VERSION "0.0.0"
+#endif
+
+std::string ProgramVersion() {
+    return std::string("zader-") + ZADER_VERSION;
+}
+
+// ---------------------------------------------------------------- reading
+
+namespace {
+
+// An hour of play is some 600 KB of record; a file beyond this is not one of ours.
+constexpr off_t kMaxRecordBytes = off_t{64} << 20;
+
+}  // namespace
+
+bool ParseRecord(const std::string& name, const std::string& text, LoadedRecord& record,
+                 std::string& error) {
+    std::istringstream in(text);
+    if (!ParseScript(in, record.commands, record.options, error)) {
+        error = name + ": " + error;
+        return false;
+    }
+    for (const Command& c : record.commands) {
+        if (c.op != Op::Frames && c.op != Op::Polls && c.op != Op::Down && c.op != Op::Up &&
+            c.op != Op::Quit) {
+            error = name + ": line " + std::to_string(c.line) + ": " + c.text +
+                    ": a record holds only frames, polls, down, up, quit and comments";
+            return false;
+        }
+    }
+    if (!ReadRecordNotes(text, record.notes, error)) {
+        error = name + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool LoadRecord(const std::string& path, LoadedRecord& record, std::string& error) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "cannot read " + path + " (not a regular file)";
+        return false;
+    }
+    if (status.st_size > kMaxRecordBytes) {
+        error = path + ": too long for a record";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) {
+        error = "cannot read " + path;
+        return false;
+    }
+    return ParseRecord(path, text.str(), record, error);
+}
+
+bool PrepareReplay(const LoadedRecord& record, std::string& error) {
+    ClearTextFileOverlay();
+    if (record.notes.settingsGiven) {
+        OverlayTextFile("zaderdata", record.notes.settings);
+    }
+    return CheckDataFiles(record.options, error);
+}
+
+// ---------------------------------------------------------------- replaying
+
+VerifyRunner::VerifyRunner(std::vector<Command> commands)
+    : ScriptRunner(std::move(commands), false, "zader-sim") {
+    SetQuiet();
+}
+
+// The game's end is seen before the script goes on, as the recorder saw it.
+void VerifyRunner::OnWait(WaitReason reason) {
+    watch_.Observe();
+    ScriptRunner::OnWait(reason);
+}
+
+void VerifyRunner::OnFrameEnd() {
+    watch_.Observe();
+    ScriptRunner::OnFrameEnd();
+}
+
+// ---------------------------------------------------------------- verdict
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+bool SameGame(const GameResult& claim, const GameResult& replay) {
+    return claim.score == replay.score && claim.level == replay.level && claim.end == replay.end &&
+           claim.frames == replay.frames;
+}
+
+}  // namespace
+
+bool Verdict(const LoadedRecord& record, const std::vector<GameResult>& games,
+             const std::string& finalDump, int status, std::string& line) {
+    std::string versions;
+    const std::string& madeBy = record.options.madeBy;
+    if (!madeBy.empty() && madeBy != ProgramVersion()) {
+        versions = ",\"madeBy\":" + Quoted(madeBy) + ",\"replayedBy\":" + Quoted(ProgramVersion());
+    }
+    const auto fail = [&](const std::string& claim, const std::string& replay) {
+        line = "{\"verified\":false,\"claim\":" + Quoted(claim) + ",\"replay\":" + replay +
+               versions + "}";
+        return false;
+    };
+    const std::vector<GameResult>& claims = record.notes.games;
+    for (size_t i = 0; i < claims.size(); ++i) {
+        GameResult claim = claims[i];
+        claim.at.clear();
+        if (i >= games.size()) {
+            return fail(GameLine(claims[i]), "null");
+        }
+        if (!SameGame(claim, games[i])) {
+            return fail(GameLine(claims[i]), GameJson(games[i]));
+        }
+    }
+    if (status == 65) {
+        return fail("the record runs to its end", "\"stuck\"");
+    }
+    if (!record.notes.finalDump.empty()) {
+        const std::string difference = DumpDifference(record.notes.finalDump, finalDump);
+        if (!difference.empty()) {
+            return fail("# final", Quoted(difference));
+        }
+    }
+    line = "{\"verified\":true,\"games\":[";
+    for (size_t i = 0; i < games.size(); ++i) {
+        line += (i > 0 ? "," : "") + GameJson(games[i]);
+    }
+    line += "]" + versions + "}";
+    return true;
+}
