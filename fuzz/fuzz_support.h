@@ -1,4 +1,4 @@
-// What the two fuzz targets share: a private directory to put the loader's file in,
+// What the fuzz targets share: a private directory to put the loader's file in,
 // the run-time error reports kept off the terminal, and a loud stop on a mismatch.
 #pragma once
 
@@ -32,6 +32,16 @@ inline void StartInPrivateDirectory() {
     if (std::getenv("ZADER_FUZZ_VERBOSE") == nullptr) {
         if (std::FILE* quiet = std::fopen("/dev/null", "w")) {
             stderr = quiet;
+        }
+    }
+}
+
+// The script target's runs print JSON lines; they go nowhere unless ZADER_FUZZ_VERBOSE
+// is set.
+inline void QuietStandardOutput() {
+    if (std::getenv("ZADER_FUZZ_VERBOSE") == nullptr) {
+        if (std::FILE* quiet = std::fopen("/dev/null", "w")) {
+            stdout = quiet;
         }
     }
 }

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Fuzzes the readers of Colision.tbl and zaderdata with libFuzzer under AddressSanitizer
-# and UndefinedBehaviorSanitizer, each for SECONDS (default 600), starting from the
-# kept corpus. A crash, a hang (5 s), a sanitizer report or a difference from the
-# reference reader stops the run and leaves the input in ARTIFACTS (printed).
-# With --update-corpus the kept corpus becomes the minimised set of the run.
-# Usage: fuzz/run.sh [--update-corpus] [SECONDS] [TARGET...]   (targets: hit_tables settings)
+# Fuzzes the readers of Colision.tbl and zaderdata, and zader-sim's scripts (read and
+# run for a bounded time), with libFuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer, each for SECONDS (default 600), starting from the kept
+# corpus (for scripts also the scenarios and the strangers' scripts of tests/). A crash,
+# a hang (5 s; 30 s for a script), a sanitizer report, a failed bounds check of the
+# game's tables or a difference from the reference reader stops the run and leaves the
+# input in ARTIFACTS (printed). With --update-corpus the kept corpus becomes the
+# minimised set of the run (for scripts, with the strangers' scripts kept by name).
+# Usage: fuzz/run.sh [--update-corpus] [SECONDS] [TARGET...]
+#        (targets: hit_tables settings script)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 update=0
@@ -15,11 +19,11 @@ fi
 seconds="${1:-600}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(hit_tables settings)
+[ ${#targets[@]} -eq 0 ] && targets=(hit_tables settings script)
 
 build="$here/build-fuzz"
 cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DZADER_SANITIZE=ON -DZADER_FUZZ=ON \
-    >/dev/null
+    -DZADER_SANITIZE_SIGN_CHANGE=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target $(printf 'zader_fuzz_%s ' "${targets[@]}") >/dev/null
 
 artifacts="$(mktemp -d)"
@@ -30,13 +34,20 @@ for target in "${targets[@]}"; do
     work="$(mktemp -d)"
     mkdir -p "$kept"
     cp "$kept"/* "$work"/ 2>/dev/null || true
+    timeout=5 max_len=4096
     case "$target" in
         hit_tables) cp "$here/data/Colision.tbl" "$work/shipped" ;;
         settings) cp "$here/data/zaderdata" "$work/shipped" ;;
+        script)
+            for seed in "$here"/tests/scenarios/*.sim "$here"/tests/strangers/*.sim; do
+                cp "$seed" "$work/seed-$(basename "$seed")"
+            done
+            timeout=30 max_len=16384
+            ;;
     esac
     echo "== $target: $seconds s"
-    if ! "$build/zader_fuzz_$target" "$work" -max_total_time="$seconds" -timeout=5 \
-            -max_len=4096 -dict="$here/fuzz/$target.dict" -print_final_stats=1 \
+    if ! "$build/zader_fuzz_$target" "$work" -max_total_time="$seconds" -timeout="$timeout" \
+            -max_len="$max_len" -dict="$here/fuzz/$target.dict" -print_final_stats=1 \
             -artifact_prefix="$artifacts/$target-" >"$artifacts/$target.log" 2>&1; then
         status=1
         echo "$target: FOUND SOMETHING, see $artifacts/$target.log"
@@ -51,6 +62,11 @@ for target in "${targets[@]}"; do
         for file in "$minimal"/*; do
             cp "$file" "$kept/"
         done
+        if [ "$target" = script ]; then
+            for repro in "$here"/tests/strangers/*.sim; do
+                cp "$repro" "$kept/stranger-$(basename "$repro" .sim)"
+            done
+        fi
         echo "$target: kept corpus now $(ls "$kept" | wc -l) files"
         rm -rf "$minimal"
     fi

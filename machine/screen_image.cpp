@@ -13,23 +13,18 @@
 #ifdef ZADER_NO_PNG
 
 // A build without libpng (the browser's toolchain has none): raw works, png says so.
-bool WriteScreenPng(const std::string&) {
+bool WriteScreenPng(std::FILE*) {
     std::fprintf(stderr, "zader-sim: this build has no png command; raw writes the screen\n");
     return false;
 }
 
 #else
 
-bool WriteScreenPng(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
+bool WriteScreenPng(std::FILE* file) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
         return false;
     }
     png_init_io(png, file);
@@ -49,17 +44,32 @@ bool WriteScreenPng(const std::string& path) {
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return std::ferror(file) == 0;
 }
 
 #endif
 
-bool WriteScreenRaw(const std::string& path) {
+bool WriteScreenRaw(std::FILE* file) {
+    return std::fwrite(machine.pixels, 1, sizeof machine.pixels, file) == sizeof machine.pixels;
+}
+
+namespace {
+
+bool WriteScreenFile(const std::string& path, bool (*write)(std::FILE*)) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
         return false;
     }
-    const bool written =
-        std::fwrite(machine.pixels, 1, sizeof machine.pixels, file) == sizeof machine.pixels;
+    const bool written = write(file);
     return std::fclose(file) == 0 && written;
+}
+
+}  // namespace
+
+bool WriteScreenPng(const std::string& path) {
+    return WriteScreenFile(path, WriteScreenPng);
+}
+
+bool WriteScreenRaw(const std::string& path) {
+    return WriteScreenFile(path, WriteScreenRaw);
 }

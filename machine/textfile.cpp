@@ -50,7 +50,21 @@ void CannotWrite(std::string_view name, int number) {
 void InvalidNumber(std::string_view name, int line, std::string_view word,
                    std::string_view problem) {
     constexpr size_t kShownChars = 32;  // a runaway word is shown by its start
-    std::string shown(word.substr(0, kShownChars));
+    // A byte that is no printable ASCII character (a control character, a byte of
+    // binary data or of another encoding) is shown as \xNN, so the report reads the
+    // same on every terminal and page.
+    std::string shown;
+    for (const char c : word.substr(0, kShownChars)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            shown += c;
+        } else {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0x0F];
+        }
+    }
     if (word.size() > kShownChars) {
         shown += "...";
     }

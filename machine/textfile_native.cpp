@@ -2,9 +2,13 @@
 // is read whole; a save writes a temporary file of a name of its own, created anew
 // (never an existing file, never through a link), syncs it to the disk, renames it over
 // the old file and syncs the directory, so that a power cut leaves the old file or the
-// new one, never an empty one. The wording of a failure is textfile.cpp's.
+// new one, never an empty one. What the player set up stands: a zaderdata that is a
+// symbolic link is saved through, the file at its end replaced in that file's own
+// directory, and a zaderdata without write permission is not saved at all. The
+// wording of a failure is textfile.cpp's.
 //
-// Sections: error numbers | descriptors | reading | temporary names | leftovers | writing
+// Sections: error numbers | descriptors | reading | temporary names | the place of a save |
+// leftovers | writing
 
 #include "machine/textfile_native.h"
 
@@ -14,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -166,6 +171,67 @@ bool IsTemporaryName(std::string_view name, std::string_view entry) {
     return drawn.find_first_not_of(kNameDigits) == std::string_view::npos;
 }
 
+// ---------------------------------------------------------------- the place of a save
+
+namespace {
+
+// Where a save of a name replaces a file: the directory and the file's name in it.
+struct SavePlace {
+    std::string directory = ".";
+    std::string file;
+};
+
+// Follows `name` through symbolic links (each relative to the directory of the link)
+// to the file they end at, which need not exist yet. False with the errno of the
+// failure (ELOOP for a circle of links).
+bool FindSavePlace(std::string_view name, SavePlace& place, int& error) {
+    constexpr int kMostLinks = 40;  // as the system's own limit for a path
+    std::string path(name);
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0) {
+            if (errno != ENOENT) {
+                error = errno;
+                return false;
+            }
+            break;  // nothing there yet: the save makes it
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            break;
+        }
+        if (links == kMostLinks) {
+            error = ELOOP;
+            return false;
+        }
+        std::string target(static_cast<size_t>(PATH_MAX), '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length < 0) {
+            error = errno;
+            return false;
+        }
+        target.resize(static_cast<size_t>(length));
+        const size_t slash = path.rfind('/');
+        if (!target.empty() && target[0] != '/' && slash != std::string::npos) {
+            target.insert(0, path, 0, slash + 1);
+        }
+        path = target;
+    }
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        place.file = path;
+    } else {
+        place.directory = slash == 0 ? "/" : path.substr(0, slash);
+        place.file = path.substr(slash + 1);
+    }
+    if (place.file.empty()) {
+        error = EISDIR;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- leftovers
 
 namespace {
@@ -174,14 +240,11 @@ namespace {
 // save removes those of our own name pattern that are regular files of the player and
 // more than a minute old; a younger one may be another copy of the game saving now, and
 // anything else, a link or someone else's file among them, is not ours to touch.
-void RemoveLeftovers(int folder, std::string_view name) {
+void RemoveLeftovers(const SavePlace& place) {
     constexpr time_t kLeftoverSeconds = 60;
-    const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* directory = listed < 0 ? nullptr : fdopendir(listed);
+    const std::string_view name = place.file;
+    DIR* directory = opendir(place.directory.c_str());
     if (directory == nullptr) {
-        if (listed >= 0) {
-            close(listed);
-        }
         return;  // only tidying: the save goes on without it
     }
     const time_t now = time(nullptr);
@@ -202,11 +265,8 @@ void RemoveLeftovers(int folder, std::string_view name) {
 // Makes the rename itself durable. The new file's contents reached the disk before the
 // rename, so a failure here can at worst bring the old file back after a power cut,
 // never an empty one; the save counts as done.
-void SyncDirectory(int folder) {
-    Descriptor directory(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.Get() >= 0) {
-        fsync(directory.Get());
-    }
+void SyncDirectory(int directory) {
+    fsync(directory);
 }
 
 bool WriteAll(int fd, std::string_view contents) {
@@ -227,21 +287,25 @@ bool WriteAll(int fd, std::string_view contents) {
 
 // ---------------------------------------------------------------- writing
 
-void WriteTextFile(std::string_view name, std::string_view contents) {
-    if (WriteOverlaid(name, contents)) {
-        return;
-    }
-    WriteTextFileTrying(name, contents, [name](int) { return TemporaryName(name, DrawNumber()); });
-}
-
 namespace {
 
-// The safe save of `name` in the directory `folder` (AT_FDCWD: the current one): 0, or
-// the errno of the step that failed, the temporary file taken away again.
-int SaveInFolder(int folder, std::string_view name, std::string_view contents,
-                 const std::function<std::string(int attempt)>& nameFor) {
+// The safe save into `place`: 0, or the run-time error number of the step that failed,
+// the temporary file taken away again.
+int SaveTrying(std::string_view contents, const SavePlace& place,
+               const std::function<std::string(int attempt)>& nameFor) {
     constexpr int kAttempts = 100;
-    RemoveLeftovers(folder, name);
+    Descriptor directory(open(place.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() < 0) {
+        return ErrorNumberOf(errno, true);
+    }
+    // A file without any write permission is the player's way of keeping it as it is,
+    // for the superuser too, who may write anything: judged by its permission bits.
+    struct stat old {};
+    const bool exists = fstatat(directory.Get(), place.file.c_str(), &old, 0) == 0;
+    if (exists && S_ISREG(old.st_mode) && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        return kErrorAccessDenied;
+    }
+    RemoveLeftovers(place);
     // Exclusively and never through a link: a name already in use, whatever it is, is
     // passed over for the next.
     std::string temporary;
@@ -249,59 +313,81 @@ int SaveInFolder(int folder, std::string_view name, std::string_view contents,
     int error = EEXIST;
     for (int attempt = 0; attempt < kAttempts && error == EEXIST; ++attempt) {
         temporary = nameFor(attempt);
-        fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0666);
+        fd = openat(directory.Get(), temporary.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         error = fd < 0 ? errno : 0;
     }
     if (fd < 0) {
-        return error;
+        return ErrorNumberOf(error, true);
     }
     Descriptor file(fd);
     // Every failure from here takes the temporary file away again.
     const auto failed = [&](int error) {
         file.Close();
-        unlinkat(folder, temporary.c_str(), 0);
-        return error;
+        unlinkat(directory.Get(), temporary.c_str(), 0);
+        return ErrorNumberOf(error, true);
     };
+    if (exists && S_ISREG(old.st_mode)) {
+        fchmod(file.Get(), old.st_mode & 0777);  // the new file keeps the old one's permissions
+    }
     if (!WriteAll(file.Get(), contents) || fsync(file.Get()) != 0) {
         return failed(errno);
     }
     if (!file.Close()) {
         return failed(errno);
     }
-    if (renameat(folder, temporary.c_str(), folder, std::string(name).c_str()) != 0) {
+    if (renameat(directory.Get(), temporary.c_str(), directory.Get(), place.file.c_str()) != 0) {
         return failed(errno);
     }
-    SyncDirectory(folder);
+    SyncDirectory(directory.Get());
     return 0;
+}
+
+SavePlace PlaceOf(std::string_view name) {
+    SavePlace place;
+    int error = 0;
+    if (!FindSavePlace(name, place, error)) {
+        CannotWrite(name, ErrorNumberOf(error, true));
+    }
+    return place;
 }
 
 }  // namespace
 
+void WriteTextFile(std::string_view name, std::string_view contents) {
+    if (WriteOverlaid(name, contents)) {
+        return;
+    }
+    const SavePlace place = PlaceOf(name);
+    WriteTextFileTrying(name, contents,
+                        [&place](int) { return TemporaryName(place.file, DrawNumber()); });
+}
+
 void WriteTextFileTrying(std::string_view name, std::string_view contents,
                          const std::function<std::string(int attempt)>& nameFor) {
-    const int error = SaveInFolder(AT_FDCWD, name, contents, nameFor);
-    if (error != 0) {
-        CannotWrite(name, ErrorNumberOf(error, true));
+    const int failed = SaveTrying(contents, PlaceOf(name), nameFor);
+    if (failed != 0) {
+        CannotWrite(name, failed);
     }
 }
 
 bool SaveFileIn(std::string_view folder, std::string_view name, std::string_view contents,
                 std::string& error) {
-    const std::string path(folder);
-    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-        error = "cannot make the folder " + path + ": " + std::strerror(errno);
+    SavePlace place;
+    place.directory = std::string(folder);
+    place.file = std::string(name);
+    if (mkdir(place.directory.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = "cannot make the folder " + place.directory + ": " + std::strerror(errno);
         return false;
     }
-    Descriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.Get() < 0) {
-        error = "cannot open the folder " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const int failed = SaveInFolder(directory.Get(), name, contents,
-                                    [name](int) { return TemporaryName(name, DrawNumber()); });
+    const int failed = SaveTrying(
+        contents, place, [&place](int) { return TemporaryName(place.file, DrawNumber()); });
     if (failed != 0) {
-        error = "cannot write " + path + "/" + std::string(name) + ": " + std::strerror(failed);
+        error = "cannot write " + place.directory + "/" + place.file + ": " +
+                (failed == kErrorAccessDenied   ? "access denied"
+                 : failed == kErrorPathNotFound ? "path not found"
+                 : failed == kErrorTooManyFiles ? "too many open files"
+                                                : "disk write error");
         return false;
     }
     return true;

@@ -16,7 +16,8 @@ std::string TemporaryName(std::string_view name, uint64_t draw);
 bool IsTemporaryName(std::string_view name, std::string_view entry);
 
 // WriteTextFile, creating its temporary file under the names `nameFor` gives for the
-// attempts 0, 1, ... (up to 100) until one is free.
+// attempts 0, 1, ... (up to 100) until one is free, in the directory of the file the
+// save replaces.
 void WriteTextFileTrying(std::string_view name, std::string_view contents,
                          const std::function<std::string(int attempt)>& nameFor);
 

@@ -29,6 +29,8 @@ std::string ReadTextFile(std::string_view name);
 void WriteTextFile(std::string_view name, std::string_view contents);
 
 // A value on line `line` of the file `name` that is not a whole number (`problem` says
-// how): stops the program with error 106, "cannot read NAME, line N: 'WORD' PROBLEM".
+// how): stops the program with error 106, "cannot read NAME, line N: 'WORD' PROBLEM",
+// the word cut to its first 32 bytes and every byte outside printable ASCII shown as
+// \xNN.
 [[noreturn]] void InvalidNumber(std::string_view name, int line, std::string_view word,
                                 std::string_view problem);

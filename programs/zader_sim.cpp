@@ -2,7 +2,6 @@
 // run while the program waits, printing JSON lines on standard output.
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "session/record.h"
 #include "session/runner.h"
 #include "session/script.h"
+#include "session/script_files.h"
 #include "session/verify.h"
 #include "shell/zader.h"
 
@@ -128,16 +128,20 @@ int main(int argc, char** argv) {
     bool parsed = false;
     std::ostringstream text;
     if (!rest.empty()) {
-        std::ifstream file(rest[0], std::ios::binary);
-        if (!file) {
-            return Refuse("cannot read " + rest[0], false);
+        std::string contents;
+        if (!ReadScriptFile(rest[0], contents, error)) {
+            return Refuse(error, false);
         }
-        text << file.rdbuf();
+        text << contents;
     } else {
-        text << std::cin.rdbuf();
+        // No more than a script may hold: ParseScript refuses what goes beyond.
+        std::string contents(kMaxScriptBytes + 1, '\0');
+        std::cin.read(contents.data(), static_cast<std::streamsize>(contents.size()));
+        contents.resize(static_cast<size_t>(std::cin.gcount()));
+        text << contents;
     }
     std::istringstream script(text.str());
-    parsed = ParseScript(script, commands, options, error);
+    parsed = ParseScript(script, ScriptKind::Script, commands, options, error);
     if (!parsed) {
         return Refuse(error, false);
     }

@@ -33,6 +33,8 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11
                libxtst-dev strace xfonts-base)
 # The formatter and linter ./test pins: Debian 12's, of LLVM 14.
 LINT_PACKAGES=(clang-format-14 clang-tidy-14)
+# Clang's sanitizers, for ./test's second sanitizer build and the fuzz targets.
+SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev)
 
 # The browser build and its tests: emcc, node for the optimiser and the tests, and
 # Chromium for them to drive. npm comes with some builds of nodejs and is a package

@@ -8,97 +8,151 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "base/game_state.h"
 
 namespace {
 
+// The kind of a member, from its type: a member of any other type does not compile.
 template <typename T>
-FieldInfo Single(const char* name, FieldKind kind, T& field) {
-    return FieldInfo{name, kind, &field, 0, 1, false};
+constexpr FieldKind KindOf() {
+    if constexpr (std::is_same_v<T, int16_t>) {
+        return FieldKind::Int16;
+    } else if constexpr (std::is_same_v<T, uint8_t>) {
+        return FieldKind::UInt8;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return FieldKind::Bool;
+    } else if constexpr (std::is_same_v<T, double>) {
+        return FieldKind::Real;
+    } else {
+        static_assert(std::is_same_v<T, ScoreDigits>, "a field of a kind zader-sim cannot show");
+        return FieldKind::Score;
+    }
+}
+
+template <typename T>
+FieldInfo Single(const char* name, T& field, FieldRange range = {}) {
+    return FieldInfo{name, KindOf<T>(), &field, 0, 1, false, range};
 }
 
 template <typename T, int First, int Last>
-FieldInfo Array(const char* name, FieldKind kind, IndexedArray<T, First, Last>& field) {
-    return FieldInfo{name, kind, &field.items[0], First, Last - First + 1, true};
+FieldInfo Array(const char* name, IndexedArray<T, First, Last>& field, FieldRange range = {}) {
+    return FieldInfo{name, KindOf<T>(), &field.items[0], First, Last - First + 1, true, range};
 }
 
+FieldInfo BoulderSlots(FieldInfo field) {
+    field.boulderSlots = true;
+    return field;
+}
+
+constexpr FieldRange Whole(int low, int high, int step = 1) {
+    return FieldRange{true, static_cast<double>(low), static_cast<double>(high), step};
+}
+
+constexpr FieldRange Real(double low, double high) {
+    return FieldRange{true, low, high, 1};
+}
+
+// The ranges. A pixel is a real rounded to 16 bits, defined from -32768.5 to just
+// below 32767.5; each range keeps every point the game draws from the field, and
+// every value its own arithmetic then makes of it, inside that.
+// - The ship's outline reaches at most 9,849 pixels from its position with sine and
+//   cosine within -1..1 (the explosion's strokes at shipExplosion 32767), its flame
+//   10 + flameLength. The flight only ever brings a position back towards the field.
+// - Speeds up to 40 a component (57 in all) stay there under the drag, which shrinks
+//   anything below 63 and makes anything faster grow without end.
+// - The small saucer's aim puts its shot at most 32,639 pixels out from a ship within
+//   20,000 of the field; the large one's shot starts up to 8 pixels beyond the saucer,
+//   whose height moves by saucerVY once, then back towards the field.
+// - The speaker takes a pitch as a 64-bit whole number; the siren multiplies a
+//   negative one without end.
+// - The HUD shows position hudDigit + 1 (8 starts again at 1) of the seven digits; a
+//   burst of debris takes the eight particles from debrisNext on, and the ring steps
+//   by eight.
+constexpr FieldRange kShipPosition = Real(-20000, 20000);
+constexpr FieldRange kShipSpeed = Real(-40, 40);
+constexpr FieldRange kUnit = Real(-1, 1);
+constexpr FieldRange kFlame = Real(-1000, 1000);
+constexpr FieldRange kPixel = Real(-32768, 32767);
+constexpr FieldRange kSaucerHeight = Whole(-16000, 16000);
+constexpr FieldRange kPitch = Real(0, 1e18);
+
 std::vector<FieldInfo> BuildFields() {
-    using K = FieldKind;
     GameState& g = game;
     return {
-        Single("flameFlicker", K::Int16, g.flameFlicker),
-        Single("shipExplosion", K::Int16, g.shipExplosion),
-        Single("soundEffect", K::Int16, g.soundEffect),
-        Single("soundTimer", K::Int16, g.soundTimer),
-        Single("soundPitch", K::Real, g.soundPitch),
-        Single("soundKeyReleased", K::Bool, g.soundKeyReleased),
-        Single("soundOn", K::Bool, g.soundOn),
-        Single("shipsPerGame", K::UInt8, g.shipsPerGame),
-        Single("keyRotateLeft", K::UInt8, g.keyRotateLeft),
-        Single("keyRotateRight", K::UInt8, g.keyRotateRight),
-        Single("keyFire", K::UInt8, g.keyFire),
-        Single("keyThrust", K::UInt8, g.keyThrust),
-        Single("keyHyperspace", K::UInt8, g.keyHyperspace),
-        Single("keyNextShip", K::UInt8, g.keyNextShip),
-        Single("keyNewGame", K::UInt8, g.keyNewGame),
-        Single("saucerX", K::Int16, g.saucerX),
-        Single("saucerVX", K::Int16, g.saucerVX),
-        Single("saucerY", K::Int16, g.saucerY),
-        Single("saucerVY", K::Int16, g.saucerVY),
-        Single("saucerTimer", K::Int16, g.saucerTimer),
-        Single("saucerSize", K::Int16, g.saucerSize),
-        Array("hitLeft1", K::Int16, g.hitLeft1),
-        Array("hitRight1", K::Int16, g.hitRight1),
-        Array("hitLeft2", K::Int16, g.hitLeft2),
-        Array("hitRight2", K::Int16, g.hitRight2),
-        Array("hitLeft3", K::Int16, g.hitLeft3),
-        Array("hitRight3", K::Int16, g.hitRight3),
-        Array("hitLeftSaucer1", K::Int16, g.hitLeftSaucer1),
-        Array("hitRightSaucer1", K::Int16, g.hitRightSaucer1),
-        Array("hitLeftSaucer2", K::Int16, g.hitLeftSaucer2),
-        Array("hitRightSaucer2", K::Int16, g.hitRightSaucer2),
-        Single("boulderCount", K::Int16, g.boulderCount),
-        Single("bouldersLeft", K::Int16, g.bouldersLeft),
-        Single("shipAbsent", K::Bool, g.shipAbsent),
-        Single("colorMode", K::Bool, g.colorMode),
-        Single("shipSin", K::Real, g.shipSin),
-        Single("shipCos", K::Real, g.shipCos),
-        Single("score", K::Score, g.score),
-        Single("highScore", K::Score, g.highScore),
-        Single("shipsLeft", K::Int16, g.shipsLeft),
-        Array("debrisX", K::Int16, g.debrisX),
-        Array("debrisY", K::Int16, g.debrisY),
-        Array("debrisAge", K::Int16, g.debrisAge),
-        Single("debrisNext", K::Int16, g.debrisNext),
-        Array("boulderX", K::Int16, g.boulderX),
-        Array("boulderY", K::Int16, g.boulderY),
-        Array("boulderVX", K::Int16, g.boulderVX),
-        Array("boulderVY", K::Int16, g.boulderVY),
-        Array("boulderSize", K::Int16, g.boulderSize),
-        Single("shipAngle", K::Real, g.shipAngle),
-        Single("shipX", K::Real, g.shipX),
-        Single("shipY", K::Real, g.shipY),
-        Single("shipVX", K::Real, g.shipVX),
-        Single("shipVY", K::Real, g.shipVY),
-        Single("shipDrag", K::Real, g.shipDrag),
-        Single("flameLength", K::Real, g.flameLength),
-        Single("flameDrawn", K::Real, g.flameDrawn),
-        Single("fireHeld", K::Bool, g.fireHeld),
-        Single("playerBullets", K::Int16, g.playerBullets),
-        Array("bulletLive", K::Bool, g.bulletLive),
-        Array("bulletX", K::Real, g.bulletX),
-        Array("bulletY", K::Real, g.bulletY),
-        Array("bulletVX", K::Real, g.bulletVX),
-        Array("bulletVY", K::Real, g.bulletVY),
-        Array("bulletAge", K::Int16, g.bulletAge),
-        Single("level", K::Int16, g.level),
-        Single("hudDigit", K::Int16, g.hudDigit),
-        Single("lastTick", K::UInt8, g.lastTick),
-        Single("scoreShown", K::Bool, g.scoreShown),
-        Single("highShown", K::Bool, g.highShown),
-        Single("shipHit", K::Bool, g.shipHit),
-        Single("hyperTimer", K::Int16, g.hyperTimer),
+        Single("flameFlicker", g.flameFlicker),
+        Single("shipExplosion", g.shipExplosion),
+        Single("soundEffect", g.soundEffect),
+        Single("soundTimer", g.soundTimer),
+        Single("soundPitch", g.soundPitch, kPitch),
+        Single("soundKeyReleased", g.soundKeyReleased),
+        Single("soundOn", g.soundOn),
+        Single("shipsPerGame", g.shipsPerGame),
+        Single("keyRotateLeft", g.keyRotateLeft),
+        Single("keyRotateRight", g.keyRotateRight),
+        Single("keyFire", g.keyFire),
+        Single("keyThrust", g.keyThrust),
+        Single("keyHyperspace", g.keyHyperspace),
+        Single("keyNextShip", g.keyNextShip),
+        Single("keyNewGame", g.keyNewGame),
+        Single("saucerX", g.saucerX),
+        Single("saucerVX", g.saucerVX),
+        Single("saucerY", g.saucerY, kSaucerHeight),
+        Single("saucerVY", g.saucerVY, kSaucerHeight),
+        Single("saucerTimer", g.saucerTimer),
+        Single("saucerSize", g.saucerSize),
+        Array("hitLeft1", g.hitLeft1),
+        Array("hitRight1", g.hitRight1),
+        Array("hitLeft2", g.hitLeft2),
+        Array("hitRight2", g.hitRight2),
+        Array("hitLeft3", g.hitLeft3),
+        Array("hitRight3", g.hitRight3),
+        Array("hitLeftSaucer1", g.hitLeftSaucer1),
+        Array("hitRightSaucer1", g.hitRightSaucer1),
+        Array("hitLeftSaucer2", g.hitLeftSaucer2),
+        Array("hitRightSaucer2", g.hitRightSaucer2),
+        BoulderSlots(Single("boulderCount", g.boulderCount, Whole(-32768, 100))),
+        Single("bouldersLeft", g.bouldersLeft),
+        Single("shipAbsent", g.shipAbsent),
+        Single("colorMode", g.colorMode),
+        Single("shipSin", g.shipSin, kUnit),
+        Single("shipCos", g.shipCos, kUnit),
+        Single("score", g.score),
+        Single("highScore", g.highScore),
+        Single("shipsLeft", g.shipsLeft),
+        Array("debrisX", g.debrisX),
+        Array("debrisY", g.debrisY),
+        Array("debrisAge", g.debrisAge),
+        Single("debrisNext", g.debrisNext, Whole(0, 56, 8)),
+        Array("boulderX", g.boulderX),
+        Array("boulderY", g.boulderY),
+        Array("boulderVX", g.boulderVX),
+        Array("boulderVY", g.boulderVY),
+        BoulderSlots(Array("boulderSize", g.boulderSize)),
+        Single("shipAngle", g.shipAngle),
+        Single("shipX", g.shipX, kShipPosition),
+        Single("shipY", g.shipY, kShipPosition),
+        Single("shipVX", g.shipVX, kShipSpeed),
+        Single("shipVY", g.shipVY, kShipSpeed),
+        Single("shipDrag", g.shipDrag),
+        Single("flameLength", g.flameLength, kFlame),
+        Single("flameDrawn", g.flameDrawn, kFlame),
+        Single("fireHeld", g.fireHeld),
+        Single("playerBullets", g.playerBullets),
+        Array("bulletLive", g.bulletLive),
+        Array("bulletX", g.bulletX, kPixel),
+        Array("bulletY", g.bulletY, kPixel),
+        Array("bulletVX", g.bulletVX),
+        Array("bulletVY", g.bulletVY),
+        Array("bulletAge", g.bulletAge),
+        Single("level", g.level),
+        Single("hudDigit", g.hudDigit, Whole(0, 7)),
+        Single("lastTick", g.lastTick),
+        Single("scoreShown", g.scoreShown),
+        Single("highShown", g.highShown),
+        Single("shipHit", g.shipHit),
+        Single("hyperTimer", g.hyperTimer),
     };
 }
 
@@ -172,8 +226,31 @@ std::string FieldJson(const FieldInfo& field) {
     return text + "]";
 }
 
-bool ParseFieldValue(const FieldInfo& field, const std::string& text, std::vector<uint8_t>& bytes) {
+namespace {
+
+std::string RangeText(const FieldInfo& field) {
+    const FieldRange& r = field.range;
+    char text[96];
+    if (field.kind == FieldKind::Real) {
+        std::snprintf(text, sizeof text, "a number from %.17g to %.17g", r.low, r.high);
+    } else if (r.step == 1) {
+        std::snprintf(text, sizeof text, "%.0f to %.0f", r.low, r.high);
+    } else {
+        std::snprintf(text, sizeof text, "%.0f to %.0f in steps of %d", r.low, r.high, r.step);
+    }
+    return text;
+}
+
+}  // namespace
+
+bool ParseFieldValue(const FieldInfo& field, const std::string& text, std::vector<uint8_t>& bytes,
+                     std::string& why) {
     bytes.assign(ElementSize(field.kind), 0);
+    const std::string malformed =
+        "malformed value '" + text + "' for '" + std::string(field.name) + "'";
+    const std::string outside = "'" + std::string(field.name) + "' takes " + RangeText(field) +
+                                ", where the game stays inside its tables and its pixels";
+    why.clear();
     const char* begin = text.c_str();
     char* end = nullptr;
     switch (field.kind) {
@@ -181,12 +258,21 @@ bool ParseFieldValue(const FieldInfo& field, const std::string& text, std::vecto
         case FieldKind::UInt8: {
             errno = 0;
             const long long value = std::strtoll(begin, &end, 10);
-            if (text.empty() || *end != '\0' || errno != 0 || !(std::isdigit(text.back()))) {
+            if (text.empty() || *end != '\0' || errno != 0 ||
+                std::isdigit(static_cast<unsigned char>(text.back())) == 0) {
+                why = malformed;
+                return false;
+            }
+            const FieldRange& r = field.range;
+            if (r.limited &&
+                (static_cast<double>(value) < r.low || static_cast<double>(value) > r.high ||
+                 (value - static_cast<long long>(r.low)) % r.step != 0)) {
+                why = outside;
                 return false;
             }
             // Stored modulo the field's width.
             if (field.kind == FieldKind::Int16) {
-                const int16_t v = static_cast<int16_t>(value);
+                const auto v = static_cast<int16_t>(value);
                 std::memcpy(bytes.data(), &v, sizeof v);
             } else {
                 bytes[0] = static_cast<uint8_t>(value);
@@ -198,32 +284,56 @@ bool ParseFieldValue(const FieldInfo& field, const std::string& text, std::vecto
                 bytes[0] = 1;
                 return true;
             }
-            return text == "false" || text == "0";
+            if (text == "false" || text == "0") {
+                return true;
+            }
+            why = malformed;
+            return false;
         case FieldKind::Real: {
             errno = 0;
             const double value = std::strtod(begin, &end);
             if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value)) {
+                why = malformed;
+                return false;
+            }
+            if (field.range.limited && !(value >= field.range.low && value <= field.range.high)) {
+                why = outside;
                 return false;
             }
             std::memcpy(bytes.data(), &value, sizeof value);
             return true;
         }
         case FieldKind::Score: {
-            if (text.size() != 7) {
+            if (text.size() != 7 || text.find_first_not_of("0123456789") != std::string::npos) {
+                why = malformed;
                 return false;
             }
             ScoreDigits digits{};
             for (int i = 1; i <= 7; ++i) {
-                const char c = text[i - 1];
-                if (c < '0' || c > '9') {
-                    return false;
-                }
-                digits[i] = static_cast<uint8_t>(c - '0');
+                digits[i] = static_cast<uint8_t>(text[i - 1] - '0');
             }
             std::memcpy(bytes.data(), &digits, sizeof digits);
             return true;
         }
     }
+    why = malformed;
+    return false;
+}
+
+bool BoulderSlotsHaveRoom(std::string& why) {
+    // Splitting a boulder takes the next slot after boulderCount for its second piece:
+    // a large one comes to four slots, a medium one to two, a small one takes none.
+    const int count = game.boulderCount;
+    int slots = count;
+    for (int i = 1; i <= count && i <= kBoulderSlots; ++i) {
+        const int16_t size = game.boulderSize[i];
+        slots += size == 1 ? 3 : size == 2 ? 1 : 0;
+    }
+    if (slots <= kBoulderSlots) {
+        return true;
+    }
+    why = "boulderCount " + std::to_string(count) + " with these boulders could split into " +
+          std::to_string(slots) + " slots, and there are " + std::to_string(kBoulderSlots);
     return false;
 }
 

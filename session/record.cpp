@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "session/games.h"
 #include "session/runner.h"
 #include "session/script.h"
+#include "session/script_files.h"
 #include "session/verify.h"
 
 namespace {
@@ -182,7 +182,9 @@ void WriteRecord(bool programEnded) {
 }
 
 Recording& NewRecording() {
-    static Recording session;
+    static std::unique_ptr<Recording> fresh;
+    fresh = std::make_unique<Recording>();
+    Recording& session = *fresh;
     session.options.dumpAtExit = true;
     session.options.madeBy = ProgramVersion();
     uint32_t crc = 0;
@@ -190,12 +192,9 @@ Recording& NewRecording() {
                   crc)) {  // a missing file: the game reports it, and so will a replay
         session.options.checks.push_back(DataCheck{"Colision.tbl", crc});
     }
-    std::ifstream settings("zaderdata", std::ios::binary);
-    std::ostringstream contents;
-    if (settings && contents << settings.rdbuf()) {
-        session.settingsKnown = true;
-        session.settings = contents.str();
-    }
+    // zaderdata as the game is about to read it (ReadTextFile follows a link too).
+    std::string why;
+    session.settingsKnown = ReadScriptFile("zaderdata", session.settings, why);
     recording = &session;
     machine.keyboardTap = TapKeyboard;
     return session;

@@ -27,6 +27,11 @@ class MachineDriver;
 // `keepBest`. False with a message naming the file.
 bool StartRecording(const std::string& path, bool keepBest, std::string& error);
 
+// A record to `path` only, no game kept (the tests' recording).
+inline bool StartRecording(const std::string& path, std::string& error) {
+    return StartRecording(path, false, error);
+}
+
 // zader-sim's recording, after StartRecording: the session driven by `inner` (its script
 // runner), seeded from `timeOfDay`, recorded as the window would. Returns the driver to
 // install.
@@ -36,6 +41,11 @@ MachineDriver* RecordAround(MachineDriver* inner, uint32_t timeOfDay);
 // session): what comes before that game's start runs at full speed. False with a
 // message naming the file or its line.
 bool StartReplay(const std::string& path, int game, std::string& error);
+
+// The whole session.
+inline bool StartReplay(const std::string& path, std::string& error) {
+    return StartReplay(path, 0, error);
+}
 
 // The program has ended with `code` (or the replay with status `code`): the record is
 // written, with the final dump; a replay prints its end line.

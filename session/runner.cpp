@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "input/keyboard.h"
 #include "machine/backend.h"
@@ -13,6 +14,7 @@
 #include "platform/timer.h"
 #include "session/dump.h"
 #include "session/fields.h"
+#include "session/script_files.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ ScriptRunner::ScriptRunner(std::vector<Command> commands, bool dumpAtExit, const
 
 void ScriptRunner::OnWait(WaitReason reason) {
     Start();
+    if (block_ == Block::Polls && machine.waitPolls != progressCount_) {
+        NoteProgress(machine.waitPolls);
+    }
     const bool idle = block_ == Block::Idle && reason == WaitReason::Key && NoKeyDown();
     if (idle || (block_ == Block::Polls && machine.waitPolls >= target_)) {
         Resume();
@@ -37,17 +42,22 @@ void ScriptRunner::OnWait(WaitReason reason) {
 }
 
 void ScriptRunner::OnTimePassed() {
-    if (block_ == Block::Ms && BackendClock() >= target_) {
-        Resume();
-    } else if (block_ != Block::None && BackendClock() - blockStart_ > kStuckClocks) {
+    if (block_ == Block::Ms) {
+        if (BackendClock() >= target_) {
+            Resume();
+        }
+    } else if (block_ != Block::None && BackendClock() - progressClock_ > kStuckClocks) {
         End("stuck", 65);
     }
 }
 
 void ScriptRunner::OnFrameEnd() {
     Start();
-    if (block_ == Block::Frames && machine.framesEnded >= target_) {
-        Resume();
+    if (block_ == Block::Frames) {
+        NoteProgress(machine.framesEnded);
+        if (machine.framesEnded >= target_) {
+            Resume();
+        }
     }
 }
 
@@ -55,8 +65,12 @@ uint64_t ScriptRunner::WakeLimit() const {
     if (block_ == Block::None) {
         return UINT64_MAX;
     }
-    const uint64_t stuck = blockStart_ + kStuckClocks + 1;
-    return block_ == Block::Ms ? std::min(target_, stuck) : stuck;
+    return block_ == Block::Ms ? target_ : progressClock_ + kStuckClocks + 1;
+}
+
+void ScriptRunner::NoteProgress(uint64_t count) {
+    progressCount_ = count;
+    progressClock_ = BackendClock();
 }
 
 void ScriptRunner::ProgramEnded(int code) const {
@@ -94,11 +108,30 @@ void ScriptRunner::Resume() {
     while (next_ < commands_.size()) {
         const Command& c = commands_[next_++];
         if (Execute(c)) {
-            blockStart_ = BackendClock();
+            // `frames` and `polls` are stuck only after 10 minutes without a frame or a
+            // poll, however long they are; `idle` after 10 minutes from its start.
+            NoteProgress(block_ == Block::Polls ? machine.waitPolls : machine.framesEnded);
             return;
         }
     }
     End("script", 0);
+}
+
+void ScriptRunner::Refuse(const Command& c, const std::string& why) const {
+    std::fprintf(stderr, "%s: line %d: %s: %s\n", program_, c.line, c.text.c_str(), why.c_str());
+    throw ScriptEnd{64};
+}
+
+void ScriptRunner::WritePicture(const Command& c) const {
+    std::string why;
+    std::FILE* file = CreatePictureFile(c.path, why);
+    if (file == nullptr) {
+        Refuse(c, why);
+    }
+    const bool written = c.op == Op::Png ? WriteScreenPng(file) : WriteScreenRaw(file);
+    if (std::fclose(file) != 0 || !written) {
+        Refuse(c, "cannot write " + c.path);
+    }
 }
 
 // Returns true for the commands that let the program run.
@@ -126,20 +159,21 @@ bool ScriptRunner::Execute(const Command& c) {
         case Op::Idle: block_ = Block::Idle; return true;
         case Op::Down:
         case Op::Up: DeliverKey(static_cast<uint8_t>(c.number), c.op == Op::Down); return false;
-        case Op::Set: StoreFieldValue(*c.field, c.element, c.value); return false;
+        case Op::Set: {
+            StoreFieldValue(*c.field, c.element, c.value);
+            std::string why;
+            if (c.field->boulderSlots && !BoulderSlotsHaveRoom(why)) {
+                Refuse(c, why);
+            }
+            return false;
+        }
         case Op::Dump: PrintLine(DumpJson(c.names)); return false;
         case Op::Pixel:
             PrintLine("{\"pixel\":[" + std::to_string(c.x) + "," + std::to_string(c.y) +
                       "],\"colour\":" + std::to_string(machine.pixels[c.y][c.x]) + "}");
             return false;
         case Op::Png:
-        case Op::Raw:
-            if (!(c.op == Op::Png ? WriteScreenPng(c.path) : WriteScreenRaw(c.path))) {
-                std::fprintf(stderr, "%s: line %d: %s: cannot write %s\n", program_, c.line,
-                             c.text.c_str(), c.path.c_str());
-                throw ScriptEnd{64};
-            }
-            return false;
+        case Op::Raw: WritePicture(c); return false;
         case Op::Quit: End("quit", 0);
     }
     return false;

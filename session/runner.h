@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "machine/driver.h"
@@ -12,7 +13,7 @@
 #include "session/script.h"
 
 // Thrown when the run ends before the program does (quit, end of the script, stuck,
-// a failed png or raw): the exit status of the run.
+// a line that cannot be carried out): the exit status of the run.
 struct ScriptEnd {
     int status;
 };
@@ -45,7 +46,10 @@ private:
 
     void Start();
     void Resume();
+    void NoteProgress(uint64_t count);
     bool Execute(const Command& c);
+    void WritePicture(const Command& c) const;
+    [[noreturn]] void Refuse(const Command& c, const std::string& why) const;
     [[noreturn]] void End(const char* how, int status) const;
 
     std::vector<Command> commands_;
@@ -56,5 +60,8 @@ private:
     bool started_ = false;
     Block block_ = Block::None;
     uint64_t target_ = 0;  // frames ended, clock or polls, by block_
-    uint64_t blockStart_ = 0;
+    // The last progress of the blocking command: its start, or its last frame (frames)
+    // or poll (polls); what was counted then, and the clock.
+    uint64_t progressCount_ = 0;
+    uint64_t progressClock_ = 0;
 };

@@ -9,13 +9,13 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <memory>
 #include <sstream>
 
 #include "machine/textfile_overlay.h"
 #include "platform/vga.h"
 #include "session/dump.h"
 #include "session/fields.h"
+#include "session/script_files.h"
 
 namespace {
 
@@ -56,7 +56,9 @@ bool ParseWhole(const std::string& text, long long low, long long high, long lon
 // ---------------------------------------------------------------- run options
 
 uint32_t TimeOfDayOfSeed(long long seed) {
-    return static_cast<uint32_t>(seed * 2654435761ll + 360000);
+    // Modulo 2^64, and so modulo 2^32: the same time of day as the signed product gave
+    // for every seed small enough not to overflow it, and a defined one for the rest.
+    return static_cast<uint32_t>(static_cast<uint64_t>(seed) * 2654435761u + 360000u);
 }
 
 uint32_t StartingTimeOfDay(const RunOptions& options) {
@@ -69,14 +71,20 @@ bool ParseRunOptions(const std::vector<std::string>& words, RunOptions& options,
         const std::string& word = words[i];
         const bool hasValue = i + 1 < words.size();
         long long number = 0;
-        if (word == "--seed" && hasValue) {
+        const bool takesValue =
+            word == "--seed" || word == "--time-of-day" || word == "--check-crc32";
+        if (takesValue && !hasValue) {
+            error = word + ": the value is missing";
+            return false;
+        }
+        if (word == "--seed") {
             if (!ParseWhole(words[++i], -4294967295ll, 4294967295ll, number)) {
                 error = "--seed takes a whole number";
                 return false;
             }
             options.seed = number;
         } else if (word == "--time-of-day") {
-            if (!hasValue || !ParseWhole(words[++i], 0, 4294967295ll, number)) {
+            if (!ParseWhole(words[++i], 0, 4294967295ll, number)) {
                 error = "--time-of-day takes a whole number from 0 to 4294967295";
                 return false;
             }
@@ -85,7 +93,7 @@ bool ParseRunOptions(const std::vector<std::string>& words, RunOptions& options,
         } else if (word == "--dump-at-exit") {
             options.dumpAtExit = true;
         } else if (word == "--check-crc32") {
-            const std::string value = hasValue ? words[++i] : "";
+            const std::string& value = words[++i];
             const size_t equals = value.rfind('=');
             const std::string hex = equals == std::string::npos ? "" : value.substr(equals + 1);
             const bool allHex = std::all_of(hex.begin(), hex.end(), [](char h) {
@@ -95,8 +103,13 @@ bool ParseRunOptions(const std::vector<std::string>& words, RunOptions& options,
                 error = "--check-crc32 takes FILE=XXXXXXXX (eight hexadecimal digits)";
                 return false;
             }
+            const std::string file = value.substr(0, equals);
+            if (!IsPlainName(file)) {
+                error = "--check-crc32 names a file of the current directory, without '/'";
+                return false;
+            }
             const auto crc = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
-            options.checks.push_back(DataCheck{value.substr(0, equals), crc});
+            options.checks.push_back(DataCheck{file, crc});
         } else if (word == "--made-by") {
             const std::string value = hasValue ? words[++i] : "";
             const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
@@ -206,8 +219,9 @@ Command ParseCommand(const std::vector<std::string>& words, int line, const std:
             }
             c.element = static_cast<int>(index - c.field->first);
         }
-        if (!ParseFieldValue(*c.field, words[2], c.value)) {
-            throw ScriptError{"malformed value '" + words[2] + "' for '" + name + "'"};
+        std::string why;
+        if (!ParseFieldValue(*c.field, words[2], c.value, why)) {
+            throw ScriptError{why};
         }
     } else if (verb == "dump") {
         c.op = Op::Dump;
@@ -226,6 +240,9 @@ Command ParseCommand(const std::vector<std::string>& words, int line, const std:
         need(1);
         c.op = verb == "png" ? Op::Png : Op::Raw;
         c.path = words[1];
+        if (!IsPlainName(c.path)) {
+            throw ScriptError{verb + " writes a file of the current directory: a name without '/'"};
+        }
     } else if (verb == "quit") {
         need(0);
         c.op = Op::Quit;
@@ -254,18 +271,97 @@ bool IsHashBang(const std::string& text) {
 
 // ---------------------------------------------------------------- scripts
 
-bool ParseScript(std::istream& in, std::vector<Command>& commands, RunOptions& options,
-                 std::string& error) {
+namespace {
+
+enum class LineEnd { Line, LongComment, End, TooLong, Nul, TooLarge };
+
+// Reads the next line (without its "\n" or "\r\n") into `text`, reading no further
+// than the limits allow: a stream with no line end (a device) is given up at once. A
+// comment may be longer than a command line (a record's "# final" line holds a whole
+// dump): past the limit it is read on to its end without being kept.
+LineEnd ReadLine(std::streambuf& in, std::string& text, size_t& total) {
+    text.clear();
+    bool longComment = false;
+    for (bool first = true;; first = false) {
+        const int c = in.sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            if (first) {
+                return LineEnd::End;
+            }
+            break;
+        }
+        if (++total > kMaxScriptBytes) {
+            return LineEnd::TooLarge;
+        }
+        if (c == '\n') {
+            break;
+        }
+        if (c == '\0') {
+            return LineEnd::Nul;
+        }
+        if (longComment) {
+            continue;
+        }
+        text.push_back(static_cast<char>(c));
+        if (text.size() > kMaxLineBytes + 1) {  // room for a "\r" before the "\n"
+            const size_t start = text.find_first_not_of(" \t");
+            longComment = text[start] == '#' && text.compare(start, 2, "#!") != 0;
+            if (!longComment) {
+                return LineEnd::TooLong;
+            }
+        }
+    }
+    if (longComment) {
+        return LineEnd::LongComment;
+    }
+    if (!text.empty() && text.back() == '\r') {
+        text.pop_back();
+    }
+    return text.size() > kMaxLineBytes ? LineEnd::TooLong : LineEnd::Line;
+}
+
+// The commands the recorder writes, and so the only ones a record may hold.
+bool RecorderWrites(const std::string& verb) {
+    return verb == "frames" || verb == "polls" || verb == "down" || verb == "up" || verb == "quit";
+}
+
+}  // namespace
+
+bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& commands,
+                 RunOptions& options, std::string& error) {
     std::string text;
     int line = 0;
+    size_t total = 0;
     auto fail = [&](const std::string& reason) {
         error = "line " + std::to_string(line) + ": " + text + ": " + reason;
         return false;
     };
-    while (std::getline(in, text)) {
+    auto failLine = [&](const std::string& reason) {
+        error = "line " + std::to_string(line) + ": " + reason;
+        return false;
+    };
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer == nullptr) {
+        return true;
+    }
+    for (;;) {
+        const LineEnd end = ReadLine(*buffer, text, total);
+        if (end == LineEnd::End) {
+            break;
+        }
         ++line;
-        if (!text.empty() && text.back() == '\r') {
-            text.pop_back();
+        if (end == LineEnd::TooLarge) {
+            error = "the script is larger than 64 MiB: no script is that long";
+            return false;
+        }
+        if (end == LineEnd::TooLong) {
+            return failLine("the line is longer than 4,096 bytes");
+        }
+        if (end == LineEnd::Nul) {
+            return failLine("the line holds a NUL byte: this is no script");
+        }
+        if (end == LineEnd::LongComment) {
+            continue;
         }
         if (line == 1 && IsHashBang(text)) {
             std::vector<std::string> words = Words(text.substr(2));
@@ -283,6 +379,11 @@ bool ParseScript(std::istream& in, std::vector<Command>& commands, RunOptions& o
         const std::vector<std::string> parts = Words(text);
         if (parts.empty() || parts[0][0] == '#') {
             continue;
+        }
+        if (kind == ScriptKind::Record && !RecorderWrites(parts[0])) {
+            return fail(
+                "a record holds only frames, polls, down, up and quit, as the "
+                "recorder writes them");
         }
         try {
             commands.push_back(ParseCommand(parts, line, text));
@@ -311,10 +412,6 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 uint32_t Crc32(std::string_view bytes) {
@@ -325,37 +422,18 @@ uint32_t Crc32(std::string_view bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
-bool FileCrc32(const std::string& path, uint32_t& crc) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        return false;
-    }
-    uint32_t c = 0xFFFFFFFFu;
-    unsigned char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        for (size_t i = 0; i < n; ++i) {
-            c = kCrcTable[(c ^ buffer[i]) & 0xFF] ^ (c >> 8);
-        }
-    }
-    if (std::ferror(file.get()) != 0) {
-        return false;
-    }
-    crc = c ^ 0xFFFFFFFFu;
-    return true;
-}
-
 bool CheckDataFiles(const RunOptions& options, std::string& error) {
     for (const DataCheck& check : options.checks) {
         char expected[16];
         std::snprintf(expected, sizeof expected, "%08x", check.crc);
         uint32_t crc = 0;
         std::string overlaid;
+        std::string why;
         if (ReadOverlaid(check.file, overlaid)) {
             crc = Crc32(overlaid);  // the copy a record brought is what the replay reads
-        } else if (!FileCrc32(check.file, crc)) {
-            error = check.file + ": cannot read it here (the record was made with CRC-32 " +
-                    expected + ")";
+        } else if (!FileCrc32(check.file, crc, why)) {
+            error = check.file + ": cannot read it here: " + why +
+                    " (the record was made with CRC-32 " + expected + ")";
             return false;
         }
         if (crc != check.crc) {

@@ -42,7 +42,8 @@ struct RunOptions {
     std::string madeBy;  // the program and version that made a record: zader-1.0.0
 };
 
-// The virtual time of day that --seed N stands for.
+// The virtual time of day that --seed N stands for, for every N from -4294967295 to
+// 4294967295.
 uint32_t TimeOfDayOfSeed(long long seed);
 
 // The time of day the run seeds its random generator from.
@@ -56,21 +57,26 @@ bool ParseRunOptions(const std::vector<std::string>& words, RunOptions& options,
 // The first line of a record, "#! zader-sim" and the options that replay it.
 std::string HashBangLine(const RunOptions& options);
 
+// What a script may hold. A script run by zader-sim may hold every command. A record
+// played where it may come from someone else (zader --replay) may hold only what the
+// recorder writes: the "#!" line, comments, frames, polls, down, up and quit.
+enum class ScriptKind { Script, Record };
+
 // Reads a whole script before anything runs. A first line "#! zader-sim OPTIONS"
 // adds its options to `options`. False after the first bad line, with "line N:
-// TEXT: reason" in `error`.
-bool ParseScript(std::istream& in, std::vector<Command>& commands, RunOptions& options,
-                 std::string& error);
+// TEXT: reason" in `error`: a command the kind does not allow, a line longer than
+// 4,096 bytes (but for a comment, which is skipped whatever its length) or holding a
+// NUL byte, or more than 64 MiB in all.
+bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& commands,
+                 RunOptions& options, std::string& error);
 
 // The CRC-32 of `bytes`.
 uint32_t Crc32(std::string_view bytes);
 
-// The CRC-32 of a file's bytes; false when it cannot be read.
-bool FileCrc32(const std::string& path, uint32_t& crc);
-
-// Checks the data files named by the options in the current directory (or the copy a
-// replay holds in memory, textfile_overlay.h); false with
-// a message naming the first file that differs or is missing.
+// Checks the data files named by the options in the current directory (regular files
+// only, see script_files.h), or the copy a replay holds in memory (textfile_overlay.h);
+// false with a message naming the first file that differs, is missing or is no regular
+// file.
 bool CheckDataFiles(const RunOptions& options, std::string& error);
 
 // A whole number of at most 18 characters within [low, high].

@@ -4,12 +4,10 @@
 
 #include "session/verify.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <sstream>
 
 #include "machine/textfile_overlay.h"
+#include "session/script_files.h"
 
 #ifndef ZADER_VERSION
 #define ZADER_VERSION "0.0.0"
@@ -21,27 +19,13 @@ std::string ProgramVersion() {
 
 // ---------------------------------------------------------------- reading
 
-namespace {
-
-// An hour of play is some 600 KB of record; a file beyond this is not one of ours.
-constexpr off_t kMaxRecordBytes = off_t{64} << 20;
-
-}  // namespace
-
 bool ParseRecord(const std::string& name, const std::string& text, LoadedRecord& record,
                  std::string& error) {
+    // A record may come from anyone: it may hold only what the recorder writes.
     std::istringstream in(text);
-    if (!ParseScript(in, record.commands, record.options, error)) {
+    if (!ParseScript(in, ScriptKind::Record, record.commands, record.options, error)) {
         error = name + ": " + error;
         return false;
-    }
-    for (const Command& c : record.commands) {
-        if (c.op != Op::Frames && c.op != Op::Polls && c.op != Op::Down && c.op != Op::Up &&
-            c.op != Op::Quit) {
-            error = name + ": line " + std::to_string(c.line) + ": " + c.text +
-                    ": a record holds only frames, polls, down, up, quit and comments";
-            return false;
-        }
     }
     if (!ReadRecordNotes(text, record.notes, error)) {
         error = name + ": " + error;
@@ -51,22 +35,11 @@ bool ParseRecord(const std::string& name, const std::string& text, LoadedRecord&
 }
 
 bool LoadRecord(const std::string& path, LoadedRecord& record, std::string& error) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        error = "cannot read " + path + " (not a regular file)";
+    std::string text;
+    if (!ReadScriptFile(path, text, error)) {
         return false;
     }
-    if (status.st_size > kMaxRecordBytes) {
-        error = path + ": too long for a record";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf())) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return ParseRecord(path, text.str(), record, error);
+    return ParseRecord(path, text, record, error);
 }
 
 bool PrepareReplay(const LoadedRecord& record, std::string& error) {

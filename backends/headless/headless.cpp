@@ -75,7 +75,8 @@ void BackendSpeaker(uint16_t hz, uint64_t stamp) {
 }
 
 uint32_t BackendTimeOfDay() {
-    return timeOfDay;
+    // As in the window: a replay gives its record's, a recorder notes it.
+    return Driver().TimeOfDay(timeOfDay);
 }
 
 void BackendRunError(const std::string&) {}

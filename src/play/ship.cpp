@@ -143,7 +143,8 @@ void RunExplosion() {
     if (game.shipExplosion <= 0) {
         return;
     }
-    game.shipExplosion = game.shipExplosion + 1;
+    // A counter set far beyond 119 wraps at 32767 to -32768 and stops there.
+    game.shipExplosion = static_cast<int16_t>(game.shipExplosion + 1);
     if (game.shipExplosion == kExplosionFrames) {
         game.shipExplosion = 0;
         game.shipAbsent = true;

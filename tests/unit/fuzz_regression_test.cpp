@@ -1,6 +1,8 @@
 // The inputs the fuzzers kept (fuzz/corpus/<target>/) run through the loaders of
 // Colision.tbl and zaderdata in the ordinary build: each must load, or stop with the
-// invalid-number error, exactly as the reference reader of the file rules says.
+// invalid-number error, exactly as the reference reader of the file rules says. The
+// scripts kept by the script target (the strangers' scripts among them) run as the
+// target runs them, and must be refused naming a line or end as a run ends.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "base/game_state.h"
 #include "fuzz/loaded_tables.h"
 #include "fuzz/reference_readers.h"
+#include "fuzz/script_run.h"
 #include "platform/runtime.h"
 #include "play/hit_tables.h"
 #include "screens/settings.h"
@@ -102,6 +105,30 @@ TEST_F(FuzzCorpus, SettingsInputsLoadAsTheFileRulesSay) {
         const std::vector<int> wanted(std::begin(expected.bytes), std::end(expected.bytes));
         EXPECT_EQ(loaded, wanted);
         EXPECT_EQ(game.colorMode, expected.colorMode);
+    }
+}
+
+TEST_F(FuzzCorpus, ScriptInputsAreRefusedOrRunToAnEnd) {
+    const std::vector<fs::path> corpus = CorpusOf("script");
+    ASSERT_FALSE(corpus.empty()) << "fuzz/corpus/script is empty";
+    for (const char* name : {"Colision.tbl", "zaderdata"}) {
+        fs::copy_file(fs::path(ZADER_SOURCE_DIR) / "data" / name, name);
+    }
+    const std::string shippedSettings = ReadFile("zaderdata");
+    for (const fs::path& input : corpus) {
+        SCOPED_TRACE(input.filename().string());
+        WriteFile("zaderdata", shippedSettings);  // a help screen's save may change it
+        std::string refusal;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const fuzz::ScriptEnding ending = fuzz::RunScript(ReadFile(input), refusal);
+        ::testing::internal::GetCapturedStderr();
+        ::testing::internal::GetCapturedStdout();
+        if (ending == fuzz::ScriptEnding::Refused) {
+            EXPECT_TRUE(refusal.rfind("line ", 0) == 0 ||
+                        refusal.rfind("the script is larger", 0) == 0)
+                << refusal;
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 // zader-sim's options for records and replays: the starting time of day, the
 // "#! zader-sim" line, the dump at exit, and the refusal of a record that does not
-// parse or was made with other data files, before anything runs.
+// parse, holds what the recorder never writes or was made with other data files,
+// before anything runs; a record with a long quiet stretch, made by the window's
+// recorder on the headless machine, replayed to its final state by zader-sim and by
+// the window's replay.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,7 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless.h"
+#include "base/game_state.h"
+#include "machine/driver.h"
+#include "machine/machine.h"
+#include "platform/runtime.h"
+#include "session/record.h"
+#include "session/runner.h"
 #include "session/script.h"
+#include "session/script_files.h"
+#include "shell/zader.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -119,7 +131,7 @@ TEST(RecordHeader, HashBangLineReadsBackAsTheSameOptions) {
     std::vector<Command> commands;
     RunOptions read;
     std::string error;
-    ASSERT_TRUE(ParseScript(in, commands, read, error)) << error;
+    ASSERT_TRUE(ParseScript(in, ScriptKind::Record, commands, read, error)) << error;
     EXPECT_EQ(commands.size(), 1u);
     EXPECT_TRUE(read.timeOfDayGiven);
     EXPECT_EQ(read.timeOfDay, written.timeOfDay);
@@ -260,6 +272,140 @@ TEST_F(Records, MatchingDataFilesLetTheRecordRun) {
     const SimRun run = Run("", script);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("{\"end\":\"quit\",\"frame\":10,", 0), 0u) << run.out;
+}
+
+// ---------------------------------------------------------------- what a record may hold
+
+// Lines a script may hold but the recorder never writes: a record played in the window
+// (which may come from anyone) is refused on them, naming the line.
+constexpr const char* kNotRecorded[] = {
+    "set level 5",  "set boulderCount 32767",
+    "png shot.png", "raw shot.raw",
+    "dump",         "dump level",
+    "pixel 1 1",    "ms 10",
+    "idle",
+};
+
+TEST_F(Records, WindowReplayRefusesWhatTheRecorderNeverWrites) {
+    for (const char* line : kNotRecorded) {
+        SCOPED_TRACE(line);
+        const std::string script =
+            "#! zader-sim\nframes 2\ndown 57\n" + std::string(line) + "\nframes 1\nup 57\nquit\n";
+        WriteFile("record.sim", script);
+        std::string error;
+        EXPECT_FALSE(StartReplay("record.sim", error));
+        EXPECT_NE(error.find("record.sim: line 4: " + std::string(line) +
+                             ": a record holds only frames, polls, down, up and quit"),
+                  std::string::npos)
+            << error;
+        // The same lines are a script's to use.
+        std::istringstream in(script);
+        std::vector<Command> commands;
+        RunOptions options;
+        EXPECT_TRUE(ParseScript(in, ScriptKind::Script, commands, options, error) ||
+                    std::string(line) == "set boulderCount 32767")
+            << error;
+    }
+    fs::create_directory("folder");
+    std::string error;
+    EXPECT_FALSE(StartReplay("folder", error));
+    EXPECT_EQ(error, "cannot read folder: a directory, not a regular file");
+    EXPECT_FALSE(Driver().PressesKeys()) << "a refused replay installs nothing";
+}
+
+// ---------------------------------------------------------------- a long quiet stretch
+
+// The keys of a session, pressed by a script while the window's recorder (installed
+// first) notes them and the time of day.
+class RecordedSession : public ScriptRunner {
+public:
+    RecordedSession(std::vector<Command> commands, MachineDriver& recorder)
+        : ScriptRunner(std::move(commands), false, "test"), recorder_(recorder) {}
+    uint32_t TimeOfDay(uint32_t clockValue) override { return recorder_.TimeOfDay(clockValue); }
+
+private:
+    MachineDriver& recorder_;
+};
+
+std::vector<Command> Commands(const std::string& script) {
+    std::istringstream in(script);
+    std::vector<Command> commands;
+    RunOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseScript(in, ScriptKind::Script, commands, options, error)) << error;
+    return commands;
+}
+
+// A shot, 15 minutes without a key (the recorder writes them as one `frames` of more
+// than 69,000), another shot, Escape in play and in the game-over loop.
+constexpr const char* kQuietSession =
+    "frames 300\ndown 57\nframes 1\nup 57\nframes 70000\ndown 57\nframes 1\nup 57\n"
+    "frames 50\ndown 1\nframes 1\nup 1\nframes 5\ndown 1\nframes 100\n";
+
+TEST_F(Records, QuietStretchOfFifteenMinutesReplaysToTheFinalState) {
+    ResetMachine();
+    ClearGameState();
+    ResetHeadless(nullptr, 4523187);
+    std::string error;
+    ASSERT_TRUE(StartRecording("session.sim", error)) << error;
+    RecordedSession session(Commands(kQuietSession), Driver());
+    SetDriver(&session);
+    int code = -1;
+    try {
+        code = ZaderMain();
+    } catch (const ProgramExit& exit) {
+        code = exit.code;
+    }
+    EndSession(code, false);
+    ASSERT_EQ(code, 0);
+    const std::vector<std::string> record = Lines(ReadFile("session.sim"));
+    ASSERT_GE(record.size(), 3u);
+    EXPECT_EQ(record[0].rfind("#! zader-sim --time-of-day 4523187 --dump-at-exit", 0), 0u)
+        << record[0];
+    bool longGap = false;
+    for (const std::string& line : record) {
+        longGap = longGap || (line.rfind("frames ", 0) == 0 && std::stoll(line.substr(7)) > 69000);
+    }
+    EXPECT_TRUE(longGap) << "the quiet stretch is one frames command";
+    const std::string& final = record.back();
+    ASSERT_EQ(final.rfind("# final {", 0), 0u);
+    const std::string finalDump = final.substr(8);
+
+    // zader-sim plays it through to the program's own end, in that state.
+    const SimRun sim = Run("", ReadFile("session.sim"));
+    EXPECT_EQ(sim.status, 0) << sim.err;
+    const std::vector<std::string> simLines = Lines(sim.out);
+    ASSERT_GE(simLines.size(), 2u);
+    EXPECT_EQ(simLines.back().rfind("{\"end\":\"exit\",\"code\":0,", 0), 0u) << simLines.back();
+    EXPECT_EQ(simLines[simLines.size() - 2], finalDump);
+
+    // So does the window's replay: the same driver the window installs, here on the
+    // headless machine, so that the 15 minutes pass at once.
+    ResetMachine();
+    ClearGameState();
+    ResetHeadless(nullptr, 0);
+    ASSERT_TRUE(StartReplay("session.sim", error)) << error;
+    ::testing::internal::CaptureStdout();
+    bool stopped = false;
+    code = -1;
+    try {
+        code = ZaderMain();
+    } catch (const ProgramExit& exit) {
+        code = exit.code;
+    } catch (const ScriptEnd& end) {
+        code = end.status;
+        stopped = true;
+    }
+    EndSession(code, stopped);
+    const std::vector<std::string> replayLines = Lines(::testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(code, 0);
+    ASSERT_GE(replayLines.size(), 2u);
+    EXPECT_EQ(replayLines.back().rfind("{\"end\":\"exit\",\"code\":0,", 0), 0u);
+    EXPECT_EQ(replayLines[replayLines.size() - 2], finalDump);
+    ResetMachine();
+    ResetHeadless(nullptr, 0);
+    ClearGameState();
 }
 
 }  // namespace

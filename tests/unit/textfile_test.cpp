@@ -200,6 +200,27 @@ TEST_F(TextFileTest, UnreadableFileIsAccessDenied) {
     EXPECT_EQ(stop.report, "Runtime error 5: cannot open zaderdata: file access denied\n");
 }
 
+TEST_F(TextFileTest, InvalidNumberShowsBytesOutsidePrintableAsciiEscaped) {
+    std::string word = "7";
+    word += '\0';
+    word += "\x01\x1b[2J\x7f\xc3\xa9\xff";
+    const Stop stop = StopOf([&] { InvalidNumber("zaderdata", 3, word, "is not a whole number"); });
+    EXPECT_EQ(stop.code, 106);
+    EXPECT_EQ(
+        stop.report,
+        "Runtime error 106: cannot read zaderdata, line 3: '7\\x00\\x01\\x1B[2J\\x7F\\xC3\\xA9"
+        "\\xFF' is not a whole number\n");
+    // A runaway word is cut by its bytes, before they are escaped.
+    const Stop runaway =
+        StopOf([] { InvalidNumber("zaderdata", 1, std::string(40, '\xff'), "is too long"); });
+    std::string shown;
+    for (int i = 0; i < 32; ++i) {
+        shown += "\\xFF";
+    }
+    EXPECT_EQ(runaway.report,
+              "Runtime error 106: cannot read zaderdata, line 1: '" + shown + "...' is too long\n");
+}
+
 TEST_F(TextFileTest, InvalidNumberNamesFileLineAndWord) {
     const Stop stop = StopOf([] { InvalidNumber("zaderdata", 7, "12a", "is not a whole number"); });
     EXPECT_EQ(stop.code, 106);
@@ -312,6 +333,153 @@ TEST_F(TextFileTest, EveryNameTakenStopsTheSaveAndKeepsTheOldFile) {
               "unchanged\n");
     EXPECT_EQ(ReadFile("zaderdata"), kOld);
     EXPECT_EQ(ReadFile(taken), "someone's");
+}
+
+// ---------------------------------------------------------------- what the player set up
+
+// A zaderdata that is a link is saved through: the file at its end is replaced, in its
+// own directory, and the link stays.
+struct Linked {
+    const char* name;
+    void (*arrange)();
+    const char* target;  // the file at the end of the links
+};
+
+void PrintTo(const Linked& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const Linked kLinked[] = {
+    {"LinkToAFileHere",
+     [] {
+         WriteFile("settings", kOld);
+         fs::create_symlink("settings", "zaderdata");
+     },
+     "settings"},
+    {"LinkIntoAnotherDirectory",
+     [] {
+         fs::create_directory("config");
+         WriteFile("config/zader.cfg", kOld);
+         fs::create_symlink("config/zader.cfg", "zaderdata");
+     },
+     "config/zader.cfg"},
+    {"LinkToALinkInAnotherDirectory",
+     [] {
+         fs::create_directories("a/b");
+         WriteFile("a/b/real", kOld);
+         fs::create_symlink("b/real", "a/link");  // relative to a/, where the link is
+         fs::create_symlink("a/link", "zaderdata");
+     },
+     "a/b/real"},
+    {"AbsoluteLink",
+     [] {
+         fs::create_directory("abs");
+         WriteFile("abs/file", kOld);
+         fs::create_symlink(fs::absolute("abs/file"), "zaderdata");
+     },
+     "abs/file"},
+    {"LinkToNothingYet",
+     [] {
+         fs::create_directory("later");
+         fs::create_symlink("later/zaderdata", "zaderdata");
+     },
+     "later/zaderdata"},
+};
+
+class TextFileLinked : public TextFileTest, public ::testing::WithParamInterface<Linked> {};
+
+TEST_P(TextFileLinked, IsSavedThroughToTheFileAtItsEnd) {
+    GetParam().arrange();
+    const fs::path target = GetParam().target;
+    const std::vector<std::string> before = NamesInCurrentDirectory();
+    WriteTextFile("zaderdata", kNew);
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("zaderdata")));
+    EXPECT_EQ(ReadFile(target), kNew);
+    EXPECT_EQ(ReadFile("zaderdata"), kNew);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+    EXPECT_EQ(NamesInCurrentDirectory(), before) << "nothing left beside the link";
+    for (const auto& entry : fs::directory_iterator(
+             target.parent_path().empty() ? fs::path(".") : target.parent_path())) {
+        EXPECT_FALSE(IsTemporaryName(target.filename().string(), entry.path().filename().string()))
+            << entry.path();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, TextFileLinked, ::testing::ValuesIn(kLinked),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextFileTest, LinksInACircleArePathNotFound) {
+    fs::create_symlink("other", "zaderdata");
+    fs::create_symlink("zaderdata", "other");
+    const Stop stop = StopOf([] { WriteTextFile("zaderdata", kNew); });
+    EXPECT_EQ(stop.code, 3);
+    EXPECT_EQ(stop.report,
+              "Runtime error 3: cannot write zaderdata: path not found; zaderdata is unchanged\n");
+}
+
+// Without any write permission the file is the player's to keep as it is: refused by its
+// permission bits, so that it holds for the superuser too (these tests may run as root).
+struct ReadOnly {
+    const char* name;
+    void (*arrange)();
+    const char* file;  // the file that must stay as it was
+};
+
+void PrintTo(const ReadOnly& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ReadOnly kReadOnly[] = {
+    {"File",
+     [] {
+         WriteFile("zaderdata", kOld);
+         fs::permissions("zaderdata",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     "zaderdata"},
+    {"NoPermissionAtAll",
+     [] {
+         WriteFile("zaderdata", kOld);
+         fs::permissions("zaderdata", fs::perms::none);
+     },
+     "zaderdata"},
+    {"FileAtTheEndOfALink",
+     [] {
+         WriteFile("settings", kOld);
+         fs::permissions("settings", fs::perms::owner_read);
+         fs::create_symlink("settings", "zaderdata");
+     },
+     "settings"},
+};
+
+class TextFileReadOnly : public TextFileTest, public ::testing::WithParamInterface<ReadOnly> {};
+
+TEST_P(TextFileReadOnly, IsRefusedWithAccessDeniedAndKept) {
+    GetParam().arrange();
+    const fs::perms perms = fs::status(GetParam().file).permissions();
+    const std::vector<std::string> before = NamesInCurrentDirectory();
+    const Stop stop = StopOf([] { WriteTextFile("zaderdata", kNew); });
+    EXPECT_EQ(stop.code, 5);
+    EXPECT_EQ(stop.report,
+              "Runtime error 5: cannot write zaderdata: file access denied; zaderdata is "
+              "unchanged\n");
+    fs::permissions(GetParam().file, fs::perms::owner_read);
+    EXPECT_EQ(ReadFile(GetParam().file), kOld);
+    fs::permissions(GetParam().file, perms);
+    EXPECT_EQ(fs::status(GetParam().file).permissions(), perms);
+    EXPECT_EQ(NamesInCurrentDirectory(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(, TextFileReadOnly, ::testing::ValuesIn(kReadOnly),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextFileTest, SaveKeepsThePermissionsOfTheFileItReplaces) {
+    WriteFile("zaderdata", kOld);
+    const fs::perms mine = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions("zaderdata", mine);
+    WriteTextFile("zaderdata", kNew);
+    EXPECT_EQ(ReadFile("zaderdata"), kNew);
+    EXPECT_EQ(fs::status("zaderdata").permissions(), mine);
 }
 
 // What a save finds in its directory from before, and whether it tidies it away.

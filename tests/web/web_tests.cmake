@@ -13,6 +13,17 @@ foreach(script ${scenario_scripts})
                    $<TARGET_FILE:zader-sim> ${PROJECT_SOURCE_DIR} ${name})
 endforeach()
 
+# The scripts from strangers, case by case, as the native tests run them.
+file(STRINGS ${PROJECT_SOURCE_DIR}/tests/strangers/cases.txt stranger_cases REGEX "^[A-Za-z_]+ [|]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/tests/strangers/cases.txt)
+foreach(row ${stranger_cases})
+  string(REGEX REPLACE " [|].*" "" name "${row}")
+  add_test(NAME web.Strangers.${name}
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/web/strangers.sh ${ZADER_NODE}
+                   $<TARGET_FILE:zader-sim> ${PROJECT_SOURCE_DIR} ${name})
+endforeach()
+
 add_test(NAME web.Page
          COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/browser_test.js
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)

@@ -131,7 +131,7 @@ fresh "$work/refused"
 sed '3s/.*/jump 3/' "$record" >"$work/bad.sim"
 status=0
 "$zader" --replay "$work/bad.sim" >"$work/bad.out" 2>"$work/bad.err" || status=$?
-[ "$status" -eq 64 ] && grep -q "bad.sim: line 3: jump 3: unknown command 'jump'" "$work/bad.err" ||
+[ "$status" -eq 64 ] && grep -q "bad.sim: line 3: jump 3: a record holds only frames, polls, down, up and quit" "$work/bad.err" ||
     fail "a bad line: status $status, $(cat "$work/bad.err")"
 printf '75\r\n' >>zaderdata
 status=0
