@@ -14,6 +14,7 @@
 #include "session/record.h"
 #include "session/runner.h"
 #include "session/script.h"
+#include "zader_version.h"
 
 namespace {
 
@@ -30,7 +31,6 @@ constexpr const char* kUsage =
     "                    then show it\n"
     "  --replay-best N   show the N-th best game kept in best/\n"
     "  --best            print the ten best games kept (no window)\n";
-constexpr const char* kVersion = "zader " ZADER_VERSION;
 
 int Refuse(const std::string& reason, bool withUsage) {
     std::fprintf(stderr, "zader: %s\n%s", reason.c_str(), withUsage ? kUsage : "");
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--version") {
-            std::puts(kVersion);
+            std::printf("zader %s\n", kZaderVersion);
             return 0;
         }
         if (arg == "--best") {

@@ -18,6 +18,7 @@
 #include "session/script_files.h"
 #include "session/verify.h"
 #include "shell/zader.h"
+#include "zader_version.h"
 
 namespace {
 
@@ -50,7 +51,6 @@ constexpr const char* kUsage =
     "brings its own options; those of the command line come after them. A record\n"
     "(its first line says --made-by) replays on the settings it carries, never on the\n"
     "zaderdata here.\n";
-constexpr const char* kVersion = "zader-sim " ZADER_VERSION;
 
 int Refuse(const std::string& reason, bool withUsage) {
     std::fprintf(stderr, "zader-sim: %s\n%s", reason.c_str(), withUsage ? kUsage : "");
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (arg == "--version") {
-            std::puts(kVersion);
+            std::printf("zader-sim %s\n", kZaderVersion);
             return 0;
         }
         if (arg == "--verify") {

@@ -30,7 +30,11 @@ ensure_packages() {
 
 BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config libsdl2-dev libpng-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick
-               libxtst-dev strace xfonts-base)
+               libxtst-dev strace xfonts-base matchbox-window-manager nodejs
+               lintian desktop-file-utils man-db dpkg-dev file)
+# scripts/release.sh's Debian package: Debian's build flags and dpkg-shlibdeps, and
+# `file`, with which CPack finds the programs to give to dpkg-shlibdeps.
+RELEASE_PACKAGES=(dpkg-dev file)
 # The formatter and linter ./test pins: Debian 12's, of LLVM 14.
 LINT_PACKAGES=(clang-format-14 clang-tidy-14)
 # Clang's sanitizers, for ./test's second sanitizer build and the fuzz targets.

@@ -6,12 +6,17 @@
 //   node scripts/web_server.js DIRECTORY [--port N]     (port 0: any free port)
 //
 // It prints the page's address on a line of its own once it listens, and runs
-// until it is stopped (Ctrl+C).
+// until it is stopped (Ctrl+C). It answers GET and HEAD, and only with regular
+// files inside DIRECTORY once every link is followed; a path that does not decode,
+// or that names a parent, an empty folder name, an encoded slash or a NUL, gets
+// 400, and no request stops it. Files are streamed, so many requests for the wasm
+// at once cost a few buffers each, not the file each.
 'use strict';
 
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
+const {pipeline} = require('stream');
 
 const kTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -20,31 +25,116 @@ const kTypes = {
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
   '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
+
+const kAllow = 'GET, HEAD';
+
+// The path's names, decoded, or null when the path is malformed: not starting with
+// a slash, a name that does not decode, `.` or `..`, an empty name but the last
+// (which stands for index.html), or a name that decodes to a slash, a backslash or
+// a NUL. The query is left out.
+function pathNames(target) {
+  const end = target.search(/[?#]/);
+  const raw = end < 0 ? target : target.slice(0, end);
+  if (!raw.startsWith('/')) {
+    return null;
+  }
+  const parts = raw.slice(1).split('/');
+  const names = [];
+  for (let i = 0; i < parts.length; ++i) {
+    let name;
+    try {
+      name = decodeURIComponent(parts[i]);
+    } catch {
+      return null;
+    }
+    if (name === '.' || name === '..' || /[/\\\0]/.test(name) ||
+        (name === '' && i !== parts.length - 1)) {
+      return null;
+    }
+    names.push(name === '' ? 'index.html' : name);
+  }
+  return names;
+}
+
+function answer(request, response, status, headers = {}) {
+  const text = `${http.STATUS_CODES[status].toLowerCase()}\n`;
+  response.writeHead(status, {
+    'Content-Type': 'text/plain; charset=utf-8',
+    'Content-Length': Buffer.byteLength(text),
+    ...headers,
+  });
+  response.end(request.method === 'HEAD' ? undefined : text);
+}
+
+// Opens the file the names lead to, once it has been checked to lie inside `root`
+// (a real path, with its links followed); calls back with an open descriptor and
+// its stat, or with the status to answer instead.
+function openInside(root, names, done) {
+  const inside = root.endsWith(path.sep) ? root : root + path.sep;
+  fs.realpath(path.join(root, ...names), (error, real) => {
+    if (error || !real.startsWith(inside)) {
+      done(404);
+      return;
+    }
+    // Not following a link at the last name keeps a link put there since the
+    // check out; not blocking keeps a named pipe from holding the server up.
+    const flags = fs.constants.O_RDONLY | fs.constants.O_NOFOLLOW | fs.constants.O_NONBLOCK;
+    fs.open(real, flags, (error, fd) => {
+      if (error) {
+        done(404);
+        return;
+      }
+      fs.fstat(fd, (error, stat) => {
+        if (error || !stat.isFile()) {
+          fs.close(fd, () => {});
+          done(404);
+          return;
+        }
+        done(0, fd, stat, real);
+      });
+    });
+  });
+}
 
 // Starts serving `root`; resolves to the server once it listens.
 function serve(root, port) {
-  root = path.resolve(root);
+  try {
+    root = fs.realpathSync(path.resolve(root));
+  } catch (error) {
+    return Promise.reject(error);
+  }
   const server = http.createServer((request, response) => {
-    let name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-    if (name.endsWith('/')) {
-      name += 'index.html';
-    }
-    const file = path.join(root, path.normalize(name));
-    if (!file.startsWith(root + path.sep) || request.method !== 'GET') {
-      response.writeHead(404).end();
+    if (request.method !== 'GET' && request.method !== 'HEAD') {
+      answer(request, response, 405, {Allow: kAllow});
       return;
     }
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404, {'Content-Type': 'text/plain'}).end('not found\n');
+    const names = pathNames(request.url);
+    if (names === null) {
+      answer(request, response, 400);
+      return;
+    }
+    openInside(root, names, (status, fd, stat, file) => {
+      if (status !== 0) {
+        answer(request, response, status);
         return;
       }
       response.writeHead(200, {
         'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': stat.size,
         'Cache-Control': 'no-cache',
       });
-      response.end(data);
+      if (request.method === 'HEAD') {
+        fs.close(fd, () => {});
+        response.end();
+        return;
+      }
+      // A read error after the headers can only cut the answer short; pipeline
+      // closes the file and the connection either way, as it does when the client
+      // goes away.
+      pipeline(fs.createReadStream(null, {fd}), response, () => {});
     });
   });
   return new Promise((resolve, reject) => {
@@ -70,7 +160,8 @@ if (require.main === module) {
   serve(args[0], port).then((server) => {
     console.log(`http://127.0.0.1:${server.address().port}/`);
   }, (error) => {
-    console.error(`web_server.js: cannot listen on 127.0.0.1:${port}: ${error.message}`);
+    console.error(`web_server.js: cannot serve ${args[0]} on 127.0.0.1:${port}: ` +
+                  error.message);
     process.exit(1);
   });
 }

@@ -8,13 +8,10 @@
 
 #include "machine/textfile_overlay.h"
 #include "session/script_files.h"
-
-#ifndef ZADER_VERSION
-#define ZADER_VERSION "0.0.0"
-#endif
+#include "zader_version.h"
 
 std::string ProgramVersion() {
-    return std::string("zader-") + ZADER_VERSION;
+    return std::string("zader-") + kZaderVersion;
 }
 
 // ---------------------------------------------------------------- reading

@@ -50,7 +50,8 @@ add_dependencies(zader-web zader-page)
 
 # zader-sim for node, reading and writing the real current directory.
 add_executable(zader-sim ${PROJECT_SOURCE_DIR}/programs/zader_sim.cpp)
-target_link_libraries(zader-sim PRIVATE zader_session ${ZADER_CORE} zader_headless zader_tree)
+target_link_libraries(zader-sim PRIVATE zader_session ${ZADER_CORE} zader_headless zader_tree
+                                        zader_version)
 set_target_properties(zader-sim PROPERTIES SUFFIX .js)
 target_link_options(zader-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
                                       -sALLOW_MEMORY_GROWTH=1)

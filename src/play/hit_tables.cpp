@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/game_state.h"
+#include "base/whole_number.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -22,6 +23,13 @@ constexpr int kEnd = -1;  // what the reader sees at the end of the file
 // Reads whole numbers from the text file as the game always has: blanks, tabs and
 // line breaks (any character up to code 32) separate them, the end of the file reads
 // as 0, and a word that is not a whole number stops the program.
+//
+// The settings file's reader (screens/settings.cpp) shares the digits
+// (base/whole_number.h) but not the rest, because the two files never had the same
+// rules: this table is decimal only, a word may be of any length, a line ends at LF
+// alone, and a CR or a ^Z is one more blank; zaderdata also takes `$` hexadecimal,
+// cuts a word at 32 characters, ends a line at CR, LF or CR LF, and stops reading at
+// a ^Z.
 class NumberReader {
 public:
     explicit NumberReader(std::string_view text) : text_(text) {}
@@ -44,7 +52,7 @@ public:
         }
         const std::string_view word = text_.substr(wordStart, at_ - wordStart);
         int32_t value = 0;
-        if (const char* fault = ParseWholeNumber(word, value)) {
+        if (const char* fault = ParseWholeNumber(word, NumberForm::Decimal, value)) {
             InvalidNumber(kTableFile, wordLine, word, fault);
         }
         // Read as a long whole number; the table keeps its low 16 bits.
@@ -76,37 +84,6 @@ private:
             --line_;
         }
         --at_;
-    }
-
-    // An optional sign and at least one decimal digit, within the long range. Returns
-    // nullptr, or what is wrong with the word.
-    static const char* ParseWholeNumber(std::string_view word, int32_t& value) {
-        size_t at = 0;
-        bool negative = false;
-        if (at < word.size() && (word[at] == '+' || word[at] == '-')) {
-            negative = word[at] == '-';
-            ++at;
-        }
-        if (at == word.size()) {
-            return "is not a whole number";
-        }
-        const int64_t limit = negative ? int64_t{INT32_MAX} + 1 : int64_t{INT32_MAX};
-        int64_t magnitude = 0;
-        bool tooLarge = false;
-        for (; at < word.size(); ++at) {
-            if (word[at] < '0' || word[at] > '9') {
-                return "is not a whole number";
-            }
-            if (!tooLarge) {
-                magnitude = magnitude * 10 + (word[at] - '0');
-                tooLarge = magnitude > limit;
-            }
-        }
-        if (tooLarge) {
-            return "does not fit in 32 bits";
-        }
-        value = static_cast<int32_t>(negative ? -magnitude : magnitude);
-        return nullptr;
     }
 
     std::string_view text_;

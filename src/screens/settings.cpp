@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/game_state.h"
+#include "base/whole_number.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -28,6 +29,13 @@ constexpr int kMaxNumberChars = 32;
 // and line ends before a number are passed over, the number ends at the next blank
 // or control character, and the rest of its line is thrown away. A ^Z ends the file
 // wherever it stands.
+//
+// Colision.tbl's reader (play/hit_tables.cpp) shares the digits (base/whole_number.h)
+// and no more, because the two files never had the same rules: a settings file may
+// have been edited by hand under DOS, so it may end in a ^Z, its lines in CR, LF or
+// CR LF, and a key may be written in hexadecimal (`$CB`); a number is cut at 32
+// characters as the runtime's buffer cut it. The table is decimal, its words of any
+// length, and a ^Z or a CR there is one more blank.
 class SettingsReader {
 public:
     explicit SettingsReader(std::string_view text) : text_(text) {}
@@ -47,7 +55,8 @@ public:
             return 0;  // a short file gives 0 for every missing value, without error
         }
         int32_t value = 0;
-        const char* fault = ParseNumber(text, length, value);
+        const char* fault =
+            ParseWholeNumber(std::string_view(text, length), NumberForm::DecimalOrHex, value);
         if (fault != nullptr) {
             InvalidNumber(kSettingsFile, line, std::string_view(text, length), fault);
         }
@@ -90,50 +99,6 @@ private:
         }
         afterReturn_ = c == '\r';
         return c;
-    }
-
-    // An optional sign, then decimal digits or $ and hexadecimal digits, fitting in
-    // 32 bits signed. Returns nullptr, or what is wrong with the text.
-    static const char* ParseNumber(const char* text, int length, int32_t& value) {
-        int i = 0;
-        bool negative = false;
-        if (text[i] == '+' || text[i] == '-') {
-            negative = text[i] == '-';
-            ++i;
-        }
-        int base = 10;
-        if (i < length && text[i] == '$') {
-            base = 16;
-            ++i;
-        }
-        if (i == length) {
-            return "is not a whole number";
-        }
-        const int64_t limit = negative ? 2147483648LL : 2147483647LL;
-        int64_t magnitude = 0;
-        bool tooLarge = false;
-        for (; i < length; ++i) {
-            const char c = text[i];
-            int digit;
-            if (c >= '0' && c <= '9') {
-                digit = c - '0';
-            } else if (base == 16 && c >= 'a' && c <= 'f') {
-                digit = c - 'a' + 10;
-            } else if (base == 16 && c >= 'A' && c <= 'F') {
-                digit = c - 'A' + 10;
-            } else {
-                return "is not a whole number";
-            }
-            if (!tooLarge) {
-                magnitude = magnitude * base + digit;
-                tooLarge = magnitude > limit;
-            }
-        }
-        if (tooLarge) {
-            return "does not fit in 32 bits";
-        }
-        value = static_cast<int32_t>(negative ? -magnitude : magnitude);
-        return nullptr;
     }
 
     std::string_view text_;

@@ -44,40 +44,32 @@ struct Snapshot {
     Phase phase;
 };
 
-// The player: whenever the screen waits for a key with none down, it takes a
-// snapshot and presses the next key of the script; a key that is down is released
-// at the next poll, so each press is one stroke.
-class Player : public MachineDriver {
+// The help screen's player: whenever the screen waits for a key with none down, it
+// takes a snapshot and presses the next key of the script; with the script used up,
+// Escape closes the screen.
+class KeyScript : public Player {
 public:
-    explicit Player(std::vector<uint8_t> keys) : keys_(std::move(keys)) {}
-
-    void OnWait(WaitReason reason) override {
-        if (reason != WaitReason::Key) {
-            return;
-        }
-        for (int code = 0; code < 256; ++code) {
-            if (keyDown[code] != 0) {
-                HeadlessKey(static_cast<uint8_t>(code), false);
-                return;
-            }
-        }
-        snapshots.push_back(Snapshot{CopyScreen(), game.shipsPerGame, game.shipSin, game.shipCos,
-                                     machine.speakerHz, CurrentPhase()});
-        if (next_ < keys_.size()) {
-            HeadlessKey(keys_[next_++], true);
-            return;
-        }
-        // The script is used up and the screen is still open: close it.
-        if (++overrun > 20) {
-            throw std::runtime_error("the help screen does not close");
-        }
-        HeadlessKey(kKeyEscape, true);
+    explicit KeyScript(std::vector<uint8_t> keys) : keys_(std::move(keys)) {
+        onKeyWait = [this](Player&) { NextKey(); };
     }
 
     std::vector<Snapshot> snapshots;
     int overrun = 0;
 
 private:
+    void NextKey() {
+        snapshots.push_back(Snapshot{CopyScreen(), game.shipsPerGame, game.shipSin, game.shipCos,
+                                     machine.speakerHz, CurrentPhase()});
+        if (next_ < keys_.size()) {
+            HeadlessKey(keys_[next_++], true);
+            return;
+        }
+        if (++overrun > 20) {
+            throw std::runtime_error("the help screen does not close");
+        }
+        HeadlessKey(kKeyEscape, true);
+    }
+
     std::vector<uint8_t> keys_;
     size_t next_ = 0;
 };
@@ -87,7 +79,7 @@ protected:
     // Opens the help screen as the main loop does, with F1 still held, and plays
     // `keys` on it.
     void Play(std::vector<uint8_t> keys) {
-        player_ = std::make_unique<Player>(std::move(keys));
+        player_ = std::make_unique<KeyScript>(std::move(keys));
         ResetHeadless(player_.get(), 0);
         Press(kKeyF1);
         HelpScreen();
@@ -130,7 +122,7 @@ protected:
         return PromptBox(CopyScreen());
     }
 
-    std::unique_ptr<Player> player_;
+    std::unique_ptr<KeyScript> player_;
 };
 
 TEST_F(HelpTest, OpensSilentOnAClearedScreenWithItsTextsInTheirColours) {
@@ -305,7 +297,7 @@ protected:
 
 // Watches the save from inside its waits: the time, the tick byte, the notice on the
 // screen, whether the new file is there yet and the timer; the keys are the player's.
-class SaveWatcher : public Player {
+class SaveWatcher : public KeyScript {
 public:
     struct Poll {
         WaitReason reason;
@@ -316,11 +308,11 @@ public:
         uint16_t divisor;
         uint8_t picMask;
     };
-    using Player::Player;
+    using KeyScript::KeyScript;
     void OnWait(WaitReason reason) override {
         polls.push_back(Poll{reason, HeadlessClock(), ReadTickByte(), machine.pixels[380][264],
                              fs::exists("zaderdata"), machine.pitDivisor, machine.picMask});
-        Player::OnWait(reason);
+        KeyScript::OnWait(reason);
     }
     std::vector<Poll> polls;
 };

@@ -30,46 +30,6 @@ static void PrintTo(Phase phase, std::ostream* out) {
 
 namespace {
 
-// Plays the program: `onFrame` runs at every frame end, `onHelpKey` whenever the help
-// screen waits for a key with none held. A key that is down when a key wait polls is
-// released, so each press there is one stroke.
-class Player : public MachineDriver {
-public:
-    void OnWait(WaitReason reason) override {
-        if (++waits > 200000) {
-            throw std::runtime_error("the program does not end");
-        }
-        if (reason != WaitReason::Key) {
-            return;
-        }
-        for (int code = 0; code < 256; ++code) {
-            if (keyDown[code] != 0) {
-                HeadlessKey(static_cast<uint8_t>(code), false);
-                return;
-            }
-        }
-        helpPhases.push_back(CurrentPhase());
-        if (onHelpKey) {
-            onHelpKey(*this);
-        }
-    }
-
-    void OnFrameEnd() override {
-        ++frames;
-        phases.push_back(CurrentPhase());
-        if (onFrame) {
-            onFrame(*this);
-        }
-    }
-
-    std::function<void(Player&)> onFrame;
-    std::function<void(Player&)> onHelpKey;
-    int waits = 0;
-    int frames = 0;
-    std::vector<Phase> phases;      // at each frame end: phases[0] is frame 1's
-    std::vector<Phase> helpPhases;  // at each key the help screen waits for
-};
-
 // One run of the program in a directory of its own holding the shipped data files,
 // from a machine at power-on. The exit code and the report on standard error are kept.
 class ProgramRun {
@@ -130,11 +90,11 @@ TEST(Program, LoopsTakeTheirPhaseBackAfterTheHelpScreen) {
             HeadlessKey(kKeyEscape, true);
         }
     };
-    player.onHelpKey = [](Player&) { HeadlessKey(kKeyEscape, true); };
+    player.onKeyWait = [](Player&) { HeadlessKey(kKeyEscape, true); };
     run.Run(player);
     EXPECT_EQ(run.code, 0);
     ASSERT_EQ(player.frames, 40);
-    EXPECT_EQ(player.helpPhases, std::vector<Phase>(2, Phase::Help));
+    EXPECT_EQ(player.keyWaitPhases, std::vector<Phase>(2, Phase::Help));
     EXPECT_EQ(player.phases[9], Phase::Play);
     EXPECT_EQ(player.phases[10], Phase::Play) << "the first frame after the help screen";
     EXPECT_EQ(player.phases[20], Phase::GameOver);
@@ -147,7 +107,7 @@ struct WayOut {
     const char* name;
     void (*arrange)();  // in the program's directory, before it starts
     void (*onFrame)(Player&);
-    void (*onHelpKey)(Player&);
+    void (*onKeyWait)(Player&);
     int code;
     const char* report;
 };
@@ -205,7 +165,7 @@ TEST_P(ProgramWayOut, PutsTheMachineBack) {
     way.arrange();
     Player player;
     player.onFrame = way.onFrame;
-    player.onHelpKey = way.onHelpKey;
+    player.onKeyWait = way.onKeyWait;
     run.Run(player);
     EXPECT_EQ(run.code, way.code);
     EXPECT_EQ(run.report, way.report);

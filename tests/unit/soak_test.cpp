@@ -57,7 +57,10 @@ struct SoakStats {
     int wavesCleared = 0;
     int mostBoulders = 0;
     int saucerFrames = 0;
+    int largeSaucerFrames = 0;
+    int smallSaucerFrames = 0;
     int hyperspaceJumps = 0;
+    int hyperspaceDeaths = 0;
     int explosions = 0;
     std::string highScore = "0000000";
     uint64_t playFrames = 0;
@@ -96,13 +99,57 @@ public:
     uint64_t Frame() const { return frame_; }
 
 private:
-    // Every field whose range the record promises, checked after every frame.
+    // A field or element and the range the record promises for it.
+    struct Range {
+        std::string name;
+        double value;
+        double low, high;
+    };
+
+    // Every field whose range the record promises, checked after every frame: the
+    // plain ranges as a table, the promises that depend on other fields as code.
     void CheckInvariants() {
         std::ostringstream faults;
         auto fault = [&](const std::string& field, double value) {
             faults << "seed " << seed_ << ", frame " << frame_ << " (" << PhaseName(CurrentPhase())
                    << "): " << field << " = " << value << "\n";
         };
+
+        std::vector<Range> ranges = {
+            {"saucerTimer", double(game.saucerTimer), -32768, 1},
+            {"saucerY", double(game.saucerY), 19, 461},
+            {"saucerSize", double(game.saucerSize), 1, 2},
+            {"boulderCount (at most eight large boulders split to the end)",
+             double(game.boulderCount), -32768, 32},
+            {"flameLength", game.flameLength, 0.0, 10.0},
+            {"debrisNext", double(game.debrisNext), 0, kDebrisParticles - 1},
+            {"flameFlicker", double(game.flameFlicker), 0, 3},
+            {"shipExplosion", double(game.shipExplosion), 0, 119},
+            {"hyperTimer", double(game.hyperTimer), 0, 50},
+            {"shipsLeft", double(game.shipsLeft), -1, 32767},
+            {"shipX", game.shipX, -20.0, 660.0},
+            {"shipY", game.shipY, -20.0, 500.0},
+            {"shipAngle", game.shipAngle, 0.0, 6.283185},
+            {"hudDigit", double(game.hudDigit), 0, 7},
+        };
+        for (int i = 1; i <= 7; ++i) {
+            ranges.push_back({"score[" + std::to_string(i) + "]", double(game.score[i]), 0, 9});
+            ranges.push_back(
+                {"highScore[" + std::to_string(i) + "]", double(game.highScore[i]), 0, 9});
+        }
+        for (int i = 1; i <= game.boulderCount && i <= kBoulderSlots; ++i) {
+            const std::string index = "[" + std::to_string(i) + "]";
+            ranges.push_back({"boulderSize" + index, double(game.boulderSize[i]), 0, 3});
+            ranges.push_back({"boulderX" + index, double(game.boulderX[i]), -20, 1310});
+            // The y wrap is at 1020, not at 1000: 1001 to 1019 are taken out of the
+            // field by the first y test and put back by the second.
+            ranges.push_back({"boulderY" + index, double(game.boulderY[i]), -20, 1019});
+        }
+        for (const Range& range : ranges) {
+            if (!(range.value >= range.low && range.value <= range.high)) {  // NaN fails too
+                fault(range.name, range.value);
+            }
+        }
 
         int live = 0;
         for (int i = 1; i <= 4; ++i) {
@@ -111,9 +158,6 @@ private:
         if (game.playerBullets != live) {
             fault("playerBullets (live player slots " + std::to_string(live) + ")",
                   game.playerBullets);
-        }
-        if (game.saucerTimer > 1) {
-            fault("saucerTimer", game.saucerTimer);
         }
         // In play the saucer crosses -20..660 or has just been removed to 700;
         // otherwise it waits at the start point of its next crossing (or at 700
@@ -126,67 +170,11 @@ private:
             game.saucerX != 700) {
             fault("saucerX while saucerTimer is " + std::to_string(game.saucerTimer), game.saucerX);
         }
-        if (game.saucerY < 19 || game.saucerY > 461) {
-            fault("saucerY", game.saucerY);
+        if (game.flameLength * 2.0 != std::floor(game.flameLength * 2.0)) {
+            fault("flameLength (in half pixels)", game.flameLength);
         }
-        if (game.saucerSize != 1 && game.saucerSize != 2) {
-            fault("saucerSize", game.saucerSize);
-        }
-        for (int i = 1; i <= 7; ++i) {
-            if (game.score[i] > 9) {
-                fault("score[" + std::to_string(i) + "]", game.score[i]);
-            }
-            if (game.highScore[i] > 9) {
-                fault("highScore[" + std::to_string(i) + "]", game.highScore[i]);
-            }
-        }
-        if (game.boulderCount > kBoulderSlots) {
-            fault("boulderCount", game.boulderCount);
-        } else if (game.boulderCount > 32) {
-            fault("boulderCount (more than eight large boulders split to the end)",
-                  game.boulderCount);
-        }
-        for (int i = 1; i <= game.boulderCount && i <= kBoulderSlots; ++i) {
-            if (game.boulderSize[i] < 0 || game.boulderSize[i] > 3) {
-                fault("boulderSize[" + std::to_string(i) + "]", game.boulderSize[i]);
-            }
-            if (game.boulderX[i] < -20 || game.boulderX[i] > 1310) {
-                fault("boulderX[" + std::to_string(i) + "]", game.boulderX[i]);
-            }
-            // The y wrap is at 1020, not at 1000: 1001 to 1019 are taken out of the
-            // field by the first y test and put back by the second.
-            if (game.boulderY[i] < -20 || game.boulderY[i] > 1019) {
-                fault("boulderY[" + std::to_string(i) + "]", game.boulderY[i]);
-            }
-        }
-        if (!(game.flameLength >= 0.0 && game.flameLength <= 10.0) ||
-            game.flameLength * 2.0 != std::floor(game.flameLength * 2.0)) {
-            fault("flameLength", game.flameLength);
-        }
-        if (game.debrisNext < 0 || game.debrisNext >= kDebrisParticles ||
-            game.debrisNext % 8 != 0) {
-            fault("debrisNext", game.debrisNext);
-        }
-        if (game.flameFlicker < 0 || game.flameFlicker > 3) {
-            fault("flameFlicker", game.flameFlicker);
-        }
-        if (game.shipExplosion < 0 || game.shipExplosion > 119) {
-            fault("shipExplosion", game.shipExplosion);
-        }
-        if (game.hyperTimer < 0 || game.hyperTimer > 50) {
-            fault("hyperTimer", game.hyperTimer);
-        }
-        if (game.shipsLeft < -1) {
-            fault("shipsLeft", game.shipsLeft);
-        }
-        if (!(game.shipX >= -20.0 && game.shipX <= 660.0)) {
-            fault("shipX", game.shipX);
-        }
-        if (!(game.shipY >= -20.0 && game.shipY <= 500.0)) {
-            fault("shipY", game.shipY);
-        }
-        if (!(game.shipAngle >= 0.0 && game.shipAngle <= 6.283185)) {
-            fault("shipAngle", game.shipAngle);
+        if (game.debrisNext % 8 != 0) {
+            fault("debrisNext (a whole burst of eight)", game.debrisNext);
         }
         // A spawn sets the heading 1.57 with the sine and cosine of nose up (1 and 0),
         // which agree to within 0.0008; a turn of 0.05 would show far more.
@@ -196,9 +184,6 @@ private:
              std::fabs(game.shipCos - std::cos(game.shipAngle)) > kSpawnSlack)) {
             fault("shipSin/shipCos against shipAngle " + std::to_string(game.shipAngle),
                   game.shipSin);
-        }
-        if (game.hudDigit < 0 || game.hudDigit > 7) {
-            fault("hudDigit", game.hudDigit);
         }
         const int16_t effect = game.soundEffect;
         if (effect != 0 && effect != 1 && effect != 2 && effect != 3 && effect != 7 &&
@@ -231,6 +216,12 @@ private:
         lastLevel_ = game.level;
         stats_.mostBoulders = std::max<int>(stats_.mostBoulders, game.boulderCount);
         stats_.saucerFrames += game.saucerTimer == 1 ? 1 : 0;
+        if (game.saucerTimer == 1) {
+            (game.saucerSize == 1 ? stats_.largeSaucerFrames : stats_.smallSaucerFrames) += 1;
+        }
+        // One re-entry in three destroys the ship.
+        stats_.hyperspaceDeaths +=
+            lastHyperTimer_ == 1 && game.hyperTimer == 0 && game.shipExplosion > 0 ? 1 : 0;
         stats_.hyperspaceJumps += game.hyperTimer > 0 && lastHyperTimer_ == 0 ? 1 : 0;
         stats_.explosions += game.shipExplosion > 0 && lastExplosion_ == 0 ? 1 : 0;
         lastHyperTimer_ = game.hyperTimer;
@@ -436,17 +427,31 @@ TEST(Soak, RandomKeysKeepEveryFieldInRange) {
     std::printf(
         "soak: %llu frames (%llu play, %llu game over), seed %u: %d games, "
         "%d ended by Escape, %d waves cleared, level up to %d, up to %d boulder "
-        "slots, %d saucer frames, %d hyperspace jumps, %d ship explosions, high "
-        "score %s\n",
+        "slots, %d saucer frames (%d large, %d small), %d hyperspace jumps (%d ending in an "
+        "explosion), %d ship explosions, high score %s\n",
         static_cast<unsigned long long>(driver.Frame()),
         static_cast<unsigned long long>(stats.playFrames),
         static_cast<unsigned long long>(stats.gameOverFrames), seed, stats.gamesStarted,
         stats.escapesInPlay, stats.wavesCleared, stats.highestLevel, stats.mostBoulders,
-        stats.saucerFrames, stats.hyperspaceJumps, stats.explosions, stats.highScore.c_str());
-    // A run this long has to have gone through several games, or it tested little.
+        stats.saucerFrames, stats.largeSaucerFrames, stats.smallSaucerFrames, stats.hyperspaceJumps,
+        stats.hyperspaceDeaths, stats.explosions, stats.highScore.c_str());
+    // A run this long has to have gone where the invariants matter, or it tested
+    // little: each of these says what the seed never reached.
     if (frames >= kDefaultFrames) {
-        EXPECT_GE(stats.gamesStarted, 2);
-        EXPECT_GT(stats.saucerFrames, 0);
+        const struct {
+            const char* what;
+            bool reached;
+        } coverage[] = {
+            {"a second game", stats.gamesStarted >= 2},
+            {"boulder slots beyond 24", stats.mostBoulders > 24},
+            {"the large saucer in flight", stats.largeSaucerFrames > 0},
+            {"the small saucer in flight", stats.smallSaucerFrames > 0},
+            {"a level past the first waves", stats.highestLevel >= 3},
+            {"a ship destroyed on its way back from hyperspace", stats.hyperspaceDeaths > 0},
+        };
+        for (const auto& c : coverage) {
+            EXPECT_TRUE(c.reached) << "seed " << seed << " never reached " << c.what;
+        }
     }
 }
 

@@ -83,6 +83,16 @@ TEST_P(LineTest, IsConnectedAndIncludesVisibleEndPoints) {
         EXPECT_LE(std::abs(sorted[i].first - sorted[i - 1].first), 1);
         EXPECT_LE(std::abs(sorted[i].second - sorted[i - 1].second), 1);
     }
+    if (sorted.empty()) {
+        return;
+    }
+    const auto major = [xMajor](std::pair<int, int> p) { return xMajor ? p.first : p.second; };
+    EXPECT_EQ(static_cast<int>(sorted.size()), major(sorted.back()) - major(sorted.front()) + 1)
+        << "one pixel for each step of the major axis";
+    if (onScreen(s.x1, s.y1) && onScreen(s.x2, s.y2)) {
+        const int extent = std::max(std::abs(s.x2 - s.x1), std::abs(s.y2 - s.y1));
+        EXPECT_EQ(static_cast<int>(sorted.size()), extent + 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, LineTest, ::testing::ValuesIn(kSegments), [](const auto& info) {

@@ -1,8 +1,9 @@
 // Shared test fixtures: a fresh machine, game state and headless clock per test, and
-// the helpers the test files share: screen snapshots, the random seed, the seven
-// controls, the game's files, and readable names for the cases of a table.
+// the helpers the test files share: a player driving the program from its waits,
+// screen snapshots, the random seed, the seven controls, the game's files, and
+// readable names for the cases of a table.
 //
-// Sections: fixture | screen | random | controls | files | case names
+// Sections: fixture | player | screen | random | controls | files | case names
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,8 +16,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +30,7 @@
 #include "input/keyboard.h"
 #include "machine/driver.h"
 #include "machine/machine.h"
+#include "platform/phase.h"
 #include "platform/runtime.h"
 #include "platform/vga.h"
 
@@ -64,6 +68,49 @@ protected:
     }
 
     static bool ScreenIsBlack() { return LitPixels() == 0; }
+};
+
+// ---------------------------------------------------------------- player
+
+// Plays the program from inside its waits: `onFrame` runs at every frame end,
+// `onKeyWait` whenever a key wait polls with no key held. A key that is down when a
+// key wait polls is released first, so that each press there is one stroke.
+class Player : public MachineDriver {
+public:
+    void OnWait(WaitReason reason) override {
+        if (++waits > kMaxWaits) {
+            throw std::runtime_error("the program does not end");
+        }
+        if (reason != WaitReason::Key) {
+            return;
+        }
+        for (int code = 0; code < 256; ++code) {
+            if (keyDown[code] != 0) {
+                HeadlessKey(static_cast<uint8_t>(code), false);
+                return;
+            }
+        }
+        keyWaitPhases.push_back(CurrentPhase());
+        if (onKeyWait) {
+            onKeyWait(*this);
+        }
+    }
+
+    void OnFrameEnd() override {
+        ++frames;
+        phases.push_back(CurrentPhase());
+        if (onFrame) {
+            onFrame(*this);
+        }
+    }
+
+    static constexpr int kMaxWaits = 200000;
+    std::function<void(Player&)> onFrame;
+    std::function<void(Player&)> onKeyWait;
+    int waits = 0;
+    int frames = 0;
+    std::vector<Phase> phases;         // at each frame end: phases[0] is frame 1's
+    std::vector<Phase> keyWaitPhases;  // at each key wait with no key held
 };
 
 // ---------------------------------------------------------------- screen

@@ -5,7 +5,9 @@
 # - F12 writes a screenshot into screenshots/ of the data directory and says where;
 #   it is the picture exactly as zader-sim's png command writes it;
 # - Alt+Enter, which no window manager grants here, leaves the picture at twice the
-#   size in the unchanged 1280 x 960 window, and so does going back;
+#   size in the unchanged 1280 x 960 window, and so does going back; under a window
+#   manager (matchbox) it asks for full screen, which the manager grants, and the
+#   second Alt+Enter asks for the window back;
 # - --integer-scale in a window of 1000 x 700 shows the picture at 1x, centred;
 #   without it the picture fills the height;
 # - with F12 defined as a control, F12 is that control and takes no screenshot.
@@ -116,4 +118,25 @@ sleep 0.3
 stop
 [ ! -e "$work/home/zader/screenshots" ] || fail "F12 took a screenshot while it is the fire key"
 grep -qx 'down 88' "$work/f12.sim" || fail "F12 did not reach the game as the fire key"
-echo "window comforts: ok (icon, screenshot, full screen not granted, integer scale, F12 as a control)"
+
+# ---- full screen granted by a window manager
+cp "$data/zaderdata" .
+matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+manager=$!
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; kill "$manager" 2>/dev/null; rm -rf "$work"' EXIT
+start
+fullscreen() {  # yes when the window manager shows the window full screen
+    xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN && echo yes || echo no
+}
+[ "$(fullscreen)" = no ] || fail "the window starts full screen"
+for expected in yes no; do
+    xdotool key alt+Return
+    for _ in $(seq 40); do
+        [ "$(fullscreen)" = "$expected" ] && break
+        sleep 0.05
+    done
+    [ "$(fullscreen)" = "$expected" ] || fail "after Alt+Enter full screen is not $expected"
+done
+stop
+echo "window comforts: ok (icon, screenshot, full screen not granted and granted, integer scale," \
+    "F12 as a control)"

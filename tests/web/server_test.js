@@ -1,0 +1,199 @@
+// The page's server (scripts/web_server.js) as its own program, on a folder of its
+// own with links leading out: bad requests get their status and leave it serving,
+// HEAD is GET without the body, a big file comes whole, and many at once stay small
+// in memory. Requests go over raw sockets, so nothing tidies a path on its way.
+'use strict';
+
+const {test, before, after} = require('node:test');
+const assert = require('assert');
+const crypto = require('crypto');
+const fs = require('fs');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+const readline = require('readline');
+const {spawn, spawnSync} = require('child_process');
+
+const kServer = path.resolve(__dirname, '../../scripts/web_server.js');
+const kBigBytes = 8 << 20;
+
+let work;
+let server;
+let port;
+let big;
+
+// The whole answer to one request sent as written, on a connection of its own:
+// status, headers (lower-case names) and the body's bytes.
+function send(method, target, extra = '') {
+  return new Promise((resolve, reject) => {
+    const socket = net.connect(port, '127.0.0.1');
+    const chunks = [];
+    socket.on('data', (chunk) => chunks.push(chunk));
+    socket.on('error', reject);
+    socket.on('end', () => {
+      const all = Buffer.concat(chunks);
+      const split = all.indexOf('\r\n\r\n');
+      assert.ok(split > 0, `no header end in ${JSON.stringify(all.toString().slice(0, 200))}`);
+      const lines = all.subarray(0, split).toString('latin1').split('\r\n');
+      const headers = {};
+      for (const line of lines.slice(1)) {
+        const colon = line.indexOf(':');
+        headers[line.slice(0, colon).toLowerCase()] = line.slice(colon + 1).trim();
+      }
+      resolve({status: Number(lines[0].split(' ')[1]), headers, body: all.subarray(split + 4)});
+    });
+    socket.write(`${method} ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\n${extra}` +
+                 'Connection: close\r\n\r\n');
+  });
+}
+
+// The server's peak resident memory so far, in bytes.
+function peakMemory() {
+  const status = fs.readFileSync(`/proc/${server.pid}/status`, 'utf8');
+  return Number(/^VmHWM:\s+(\d+) kB$/m.exec(status)[1]) * 1024;
+}
+
+before(async () => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'zader-server-'));
+  const page = path.join(work, 'page');
+  const outside = path.join(work, 'outside');
+  // A sibling whose name starts with the page folder's: only a check of whole
+  // folder names keeps it out.
+  const sibling = path.join(work, 'page-other');
+  for (const folder of [page, path.join(page, 'sub'), outside, sibling]) {
+    fs.mkdirSync(folder);
+  }
+  fs.writeFileSync(path.join(page, 'index.html'), '<p>the page</p>\n');
+  fs.writeFileSync(path.join(page, 'page.js'), '// the script\n');
+  fs.writeFileSync(path.join(page, 'zader.webmanifest'), '{}\n');
+  fs.writeFileSync(path.join(page, 'sub', 'index.html'), '<p>below</p>\n');
+  fs.writeFileSync(path.join(outside, 'secret.txt'), 'secret\n');
+  fs.writeFileSync(path.join(sibling, 'secret.txt'), 'secret\n');
+  big = crypto.randomBytes(kBigBytes);
+  fs.writeFileSync(path.join(page, 'zader.wasm'), big);
+  fs.symlinkSync('../outside/secret.txt', path.join(page, 'out.txt'));
+  fs.symlinkSync('../outside', path.join(page, 'out'));
+  fs.symlinkSync('../page-other/secret.txt', path.join(page, 'other.txt'));
+  fs.symlinkSync('/etc/passwd', path.join(page, 'passwd'));
+  fs.symlinkSync('page.js', path.join(page, 'also.js'));
+  assert.strictEqual(spawnSync('mkfifo', [path.join(page, 'pipe')]).status, 0);
+
+  server = spawn(process.execPath, [kServer, page, '--port', '0'],
+                 {stdio: ['ignore', 'pipe', 'inherit']});
+  const address = await new Promise((resolve, reject) => {
+    server.once('exit', (code) => reject(new Error(`the server exited with ${code}`)));
+    readline.createInterface({input: server.stdout}).once('line', resolve);
+  });
+  port = Number(/^http:\/\/127\.0\.0\.1:(\d+)\/$/.exec(address)[1]);
+});
+
+after(() => {
+  server.kill();
+  fs.rmSync(work, {recursive: true, force: true});
+});
+
+// Each bad request, then a good one on the same server. A case is named by its
+// path without the first slash.
+const kBadRequests = [
+  {target: '/%', status: 400},
+  {target: '/%zz', status: 400},
+  {target: '/%c0%ae', status: 400},
+  {target: '/%e2%82', status: 400},
+  {target: '//', status: 400},
+  {target: '//index.html', status: 400},
+  {target: '/%00', status: 400},
+  {target: '/index.html%00.js', status: 400},
+  {target: 'index.html', status: 400, name: 'index.html without its slash'},
+  {target: '/../outside/secret.txt', status: 400},
+  {target: '/sub/../index.html', status: 400},
+  {target: '/./index.html', status: 400},
+  {target: '/%2e%2e/outside/secret.txt', status: 400},
+  {target: '/..%2foutside%2fsecret.txt', status: 400},
+  {target: '/sub%2findex.html', status: 400},
+  {target: '/..%5coutside%5csecret.txt', status: 400},
+  {target: '/sub%5Cindex.html', status: 400},
+  {target: '/out.txt', status: 404},
+  {target: '/out/secret.txt', status: 404},
+  {target: '/other.txt', status: 404},
+  {target: '/passwd', status: 404},
+  {target: '/pipe', status: 404},
+  {target: '/sub', status: 404},
+  {target: '/missing.js', status: 404},
+  {target: `/${'a'.repeat(5000)}`, status: 404, name: 'a name of 5,000 letters'},
+];
+for (const c of kBadRequests) {
+  test(`Server/ABadRequestGetsItsStatusAndTheServerGoesOn/${c.name || c.target.slice(1)}`,
+       async () => {
+         for (const method of ['GET', 'HEAD']) {
+           const reply = await send(method, c.target);
+           assert.strictEqual(reply.status, c.status, `${method} ${c.target}`);
+           assert.ok(!reply.body.includes('secret'), `${method} ${c.target} served the secret`);
+         }
+         const next = await send('GET', '/index.html');
+         assert.strictEqual(next.status, 200);
+         assert.strictEqual(next.body.toString(), '<p>the page</p>\n');
+       });
+}
+
+const kFiles = [
+  {target: '/', type: 'text/html; charset=utf-8', body: '<p>the page</p>\n'},
+  {target: '/sub/', type: 'text/html; charset=utf-8', body: '<p>below</p>\n'},
+  {target: '/page.js?v=1', type: 'text/javascript; charset=utf-8', body: '// the script\n'},
+  {target: '/also.js', type: 'text/javascript; charset=utf-8', body: '// the script\n'},
+  {target: '/%70age.js', type: 'text/javascript; charset=utf-8', body: '// the script\n'},
+  {target: '/zader.webmanifest', type: 'application/manifest+json', body: '{}\n'},
+];
+for (const c of kFiles) {
+  test(`Server/HeadAnswersAsGetDoesWithoutTheBody/${c.target.slice(1)}`, async () => {
+    const get = await send('GET', c.target);
+    const head = await send('HEAD', c.target);
+    assert.strictEqual(get.status, 200);
+    assert.strictEqual(get.body.toString(), c.body);
+    assert.strictEqual(get.headers['content-type'], c.type);
+    assert.strictEqual(Number(get.headers['content-length']), Buffer.byteLength(c.body));
+    assert.strictEqual(head.status, 200);
+    assert.strictEqual(head.body.length, 0);
+    delete get.headers.date;
+    delete head.headers.date;
+    assert.deepStrictEqual(head.headers, get.headers);
+  });
+}
+
+for (const method of ['POST', 'PUT', 'DELETE', 'OPTIONS', 'PATCH', 'TRACE']) {
+  test(`Server/OtherMethodsGet405WithAllow/${method}`, async () => {
+    const reply = await send(method, '/index.html', 'Content-Length: 0\r\n');
+    assert.strictEqual(reply.status, 405);
+    assert.strictEqual(reply.headers.allow, 'GET, HEAD');
+    const next = await send('GET', '/index.html');
+    assert.strictEqual(next.status, 200);
+  });
+}
+
+test('Server/ABigFileComesWholeAndManyAtOnceStaySmallInMemory', async () => {
+  const whole = await send('GET', '/zader.wasm');
+  assert.strictEqual(whole.status, 200);
+  assert.strictEqual(whole.headers['content-type'], 'application/wasm');
+  assert.strictEqual(Number(whole.headers['content-length']), kBigBytes);
+  assert.ok(whole.body.equals(big), 'the big file came back changed');
+
+  // 64 requests that each take the first bytes and then read no more: a server that
+  // read each file whole would hold 64 copies (512 MB) by the time all have begun.
+  const sockets = [];
+  await Promise.all(Array.from({length: 64}, () => new Promise((resolve, reject) => {
+    const socket = net.connect(port, '127.0.0.1');
+    sockets.push(socket);
+    socket.on('error', reject);
+    socket.once('data', () => {
+      socket.pause();
+      resolve();
+    });
+    socket.write('GET /zader.wasm HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n');
+  })));
+  const peak = peakMemory();
+  for (const socket of sockets) {
+    socket.destroy();
+  }
+  assert.ok(peak < 200 * (1 << 20), `the server's peak memory was ${peak} bytes`);
+  const next = await send('GET', '/index.html');
+  assert.strictEqual(next.status, 200);
+});
