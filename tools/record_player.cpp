@@ -114,6 +114,7 @@ private:
         }
         if (plan_ == Plan::HelpSave && !helped_ && inGameFrames_ == 300) {
             helped_ = true;
+            ReleaseAll();  // the help screen waits for every held key to be let go
             Press(kF1, true);
             helpKeys_ = {{kF1, false}, {kEquals, true}, {kEquals, false}, {kS, true},
                          {kS, false},  {kEscape, true}, {kEscape, false}};
@@ -122,6 +123,7 @@ private:
         // More ships a game, so that one game lasts long enough to earn another.
         if (plan_ == Plan::ExtraShip && !helped_ && inGameFrames_ == 100) {
             helped_ = true;
+            ReleaseAll();  // the help screen waits for every held key to be let go
             Press(kF1, true);
             helpKeys_ = {{kF1, false}};
             for (int i = 0; i < 40; ++i) {

@@ -24,6 +24,11 @@ foreach(row ${stranger_cases})
                    $<TARGET_FILE:zader-sim> ${PROJECT_SOURCE_DIR} ${name})
 endforeach()
 
+# The committed records, proved by the wasm zader-sim as by the native one.
+set(ZADER_RECORDS_PREFIX web.)
+set(ZADER_RECORDS_NODE ${ZADER_NODE})
+include(${PROJECT_SOURCE_DIR}/tests/records/records.cmake)
+
 add_test(NAME web.Page
          COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/browser_test.js
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
