@@ -15,7 +15,7 @@ cp "$data/Colision.tbl" .
 printf '30\r\n32\r\n44\r\n45\r\n46\r\n47\r\n48\r\n9\r\n0\r\n' >zaderdata
 cp zaderdata settings.before
 if [ -n "$node" ]; then
-    out="$("$node" "$sim" --verify "$record")"
+    out="$("$node" --no-experimental-fetch "$sim" --verify "$record")"
 else
     out="$("$sim" --verify "$record")"
 fi
