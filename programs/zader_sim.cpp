@@ -12,6 +12,7 @@
 #include "machine/textfile_overlay.h"
 #include "platform/runtime.h"
 #include "session/dump.h"
+#include "session/games.h"
 #include "session/record.h"
 #include "session/runner.h"
 #include "session/script.h"
@@ -145,14 +146,15 @@ int main(int argc, char** argv) {
     if (!parsed) {
         return Refuse(error, false);
     }
-    // A record of ours replays on the settings it brought.
+    // A record of ours replays on the settings it brought (a script may add commands
+    // to a record: only its notes are read as a record's).
     if (!options.madeBy.empty()) {
-        LoadedRecord record;
-        if (!ParseRecord(rest.empty() ? "standard input" : rest[0], text.str(), record, error)) {
-            return Refuse(error, false);
+        RecordNotes notes;
+        if (!ReadRecordNotes(text.str(), notes, error)) {
+            return Refuse((rest.empty() ? "standard input" : rest[0]) + ": " + error, false);
         }
-        if (record.notes.settingsGiven) {
-            OverlayTextFile("zaderdata", record.notes.settings);
+        if (notes.settingsGiven) {
+            OverlayTextFile("zaderdata", notes.settings);
         }
     }
     rest.clear();

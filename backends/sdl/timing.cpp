@@ -85,7 +85,8 @@ void BackendWait(WaitReason reason) {
     // the frame wait returns (BackendFrameEnd), before the frame reads the keys.
     const int64_t target =
         ClockToNanoseconds(std::min(machine.nextTickClock, Driver().WakeLimit()));
-    const auto wake = kStartTime + std::chrono::nanoseconds(target);
+    // The steady clock's moment of it: the clock read ahead by what was jumped over.
+    const auto wake = kStartTime + std::chrono::nanoseconds(target - jumpedNs);
     const auto wakeNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(wake.time_since_epoch()).count();
     timespec when{static_cast<time_t>(wakeNs / 1000000000), static_cast<long>(wakeNs % 1000000000)};

@@ -66,7 +66,7 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/window.err"; fail "the recorded window exited with $status"; }
 record="$work/session.sim"
-head -1 "$record" | grep -qE '^#! zader-sim --time-of-day [0-9]+ --dump-at-exit --check-crc32 Colision.tbl=[0-9a-f]{8} --check-crc32 zaderdata=[0-9a-f]{8}$' ||
+head -1 "$record" | grep -qE '^#! zader-sim --time-of-day [0-9]+ --dump-at-exit --check-crc32 Colision.tbl=[0-9a-f]{8} --made-by zader-[0-9A-Za-z.+_-]+$' ||
     fail "first line: $(head -1 "$record")"
 final="$(tail -1 "$record")"
 [ "${final:0:10}" = '# final {"' ] || fail "no final dump at the end of the record"
