@@ -108,3 +108,25 @@ bool WriteOverlaid(std::string_view name, std::string_view contents) {
     found->second = std::string(contents);
     return true;
 }
+
+namespace {
+
+std::map<std::string, std::string, std::less<>>& FirstReads() {
+    static std::map<std::string, std::string, std::less<>> reads;
+    return reads;
+}
+
+}  // namespace
+
+void NoteTextFileRead(std::string_view name, std::string_view contents) {
+    FirstReads().emplace(std::string(name), std::string(contents));
+}
+
+bool FirstTextFileRead(std::string_view name, std::string& contents) {
+    const auto found = FirstReads().find(name);
+    if (found == FirstReads().end()) {
+        return false;
+    }
+    contents = found->second;
+    return true;
+}

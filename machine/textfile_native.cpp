@@ -84,7 +84,9 @@ private:
 
 // ---------------------------------------------------------------- reading
 
-std::string ReadTextFile(std::string_view name) {
+namespace {
+
+std::string ReadFromDisk(std::string_view name) {
     std::string overlaid;
     if (ReadOverlaid(name, overlaid)) {
         return overlaid;  // a replay's own settings
@@ -122,6 +124,14 @@ std::string ReadTextFile(std::string_view name) {
     if (contents.size() > kMaxBytes) {
         contents.resize(kMaxBytes);
     }
+    return contents;
+}
+
+}  // namespace
+
+std::string ReadTextFile(std::string_view name) {
+    std::string contents = ReadFromDisk(name);
+    NoteTextFileRead(name, contents);
     return contents;
 }
 

@@ -18,3 +18,10 @@ bool ReadOverlaid(std::string_view name, std::string& contents);
 
 // True when `name` is held in memory: its contents are now `contents`.
 bool WriteOverlaid(std::string_view name, std::string_view contents);
+
+// Every backend's ReadTextFile notes what it read: a recorder keeps zaderdata as the
+// game read it at start-up, wherever the backend keeps it (a disk, the browser).
+void NoteTextFileRead(std::string_view name, std::string_view contents);
+
+// The contents of the first read of `name` since the start; false before any.
+bool FirstTextFileRead(std::string_view name, std::string& contents);

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
         game = kept[static_cast<size_t>(best) - 1].game.number;
     }
     ResetMachine();
+    SetGameKeeper(KeepIfBest);
     std::string error;
     // A session is always recorded, so that its best games can be kept; a replay never.
     if ((!replay.empty() && !StartReplay(replay, static_cast<int>(game), error)) ||

@@ -13,8 +13,8 @@
 #include "machine/backend.h"
 #include "machine/driver.h"
 #include "machine/machine.h"
+#include "machine/textfile_overlay.h"
 #include "platform/timer.h"
-#include "session/best.h"
 #include "session/dump.h"
 #include "session/games.h"
 #include "session/runner.h"
@@ -74,8 +74,6 @@ struct Recording : MachineDriver {
     std::string path;
     bool keepBest = false;
     RunOptions options;
-    bool settingsKnown = false;
-    std::string settings;  // zaderdata as it was at start-up
     GameWatch watch;
     std::string body;  // the commands and the notes of the games so far
     // Where the script stands: the frames ended and the polls counted when it was
@@ -88,6 +86,7 @@ struct Recording : MachineDriver {
 };
 
 Recording* recording = nullptr;
+GameKeeper keeper = nullptr;
 
 // Brings the script up to where the program stands now: the frame end it has just
 // reached, or the poll it is in.
@@ -125,8 +124,10 @@ void TapKeyboard(uint8_t byte) {
 std::string Header() {
     const Recording& r = *recording;
     std::string text = HashBangLine(r.options) + "\n";
-    if (r.settingsKnown) {
-        text.append(SettingsLines(r.settings));
+    // zaderdata as the game read it at start-up, wherever the backend keeps it.
+    std::string settings;
+    if (FirstTextFileRead("zaderdata", settings)) {
+        text.append(SettingsLines(settings));
     }
     text.append(
         "# A session of zader. Replay it with zader-sim (the line above checks\n"
@@ -152,7 +153,7 @@ void NoteGames() {
     }
     const std::string text = Header() + r.body + "# final " + DumpJson({}) + "\n";
     std::string error;
-    if (!KeepIfBest(text, ended, error)) {
+    if (keeper != nullptr && !keeper(text, ended, error)) {
         // The game plays on: a game that cannot be kept is no reason to stop.
         std::fprintf(stderr, "zader: game %d (score %s) cannot be kept: %s\n", ended.number,
                      ended.score.c_str(), error.c_str());
@@ -192,9 +193,6 @@ Recording& NewRecording() {
                   crc)) {  // a missing file: the game reports it, and so will a replay
         session.options.checks.push_back(DataCheck{"Colision.tbl", crc});
     }
-    // zaderdata as the game is about to read it (ReadTextFile follows a link too).
-    std::string why;
-    session.settingsKnown = ReadScriptFile("zaderdata", session.settings, why);
     recording = &session;
     machine.keyboardTap = TapKeyboard;
     return session;
@@ -264,9 +262,22 @@ MachineDriver* RecordAround(MachineDriver* inner, uint32_t timeOfDay) {
     return recording;
 }
 
+void SetGameKeeper(GameKeeper keep) {
+    keeper = keep;
+}
+
 bool StartReplay(const std::string& path, int game, std::string& error) {
+    std::string text;
+    if (!ReadScriptFile(path, text, error)) {
+        return false;
+    }
+    return StartReplayOf(path, text, game, error);
+}
+
+bool StartReplayOf(const std::string& name, const std::string& text, int game, std::string& error) {
+    const std::string& path = name;
     LoadedRecord record;
-    if (!LoadRecord(path, record, error) || !PrepareReplay(record, error)) {
+    if (!ParseRecord(name, text, record, error) || !PrepareReplay(record, error)) {
         return false;
     }
     uint64_t shownFrom = 0;

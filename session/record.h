@@ -21,10 +21,17 @@
 #include <string>
 
 class MachineDriver;
+struct GameResult;
+
+// What keeps a game that has just ended, given the record up to its end: best/ on a disk
+// (session/best.h's KeepIfBest), the browser's storage in the page. False with the
+// reason when it could not be kept.
+using GameKeeper = bool (*)(const std::string& text, const GameResult& game, std::string& error);
+void SetGameKeeper(GameKeeper keep);
 
 // Before the program starts: the session is recorded from now on, written to `path` at
-// the end unless it is empty, each game that ranks among the ten best kept when
-// `keepBest`. False with a message naming the file.
+// the end unless it is empty, each game offered to the keeper (SetGameKeeper) as it ends
+// when `keepBest`. False with a message naming the file.
 bool StartRecording(const std::string& path, bool keepBest, std::string& error);
 
 // A record to `path` only, no game kept (the tests' recording).
@@ -41,6 +48,9 @@ MachineDriver* RecordAround(MachineDriver* inner, uint32_t timeOfDay);
 // session): what comes before that game's start runs at full speed. False with a
 // message naming the file or its line.
 bool StartReplay(const std::string& path, int game, std::string& error);
+
+// The same for a record's text already in memory (dropped onto the page), named `name`.
+bool StartReplayOf(const std::string& name, const std::string& text, int game, std::string& error);
 
 // The whole session.
 inline bool StartReplay(const std::string& path, std::string& error) {

@@ -325,6 +325,36 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // ---------------------------------------------------------------- best games
+  // page/best.js keeps them; without it (a page of our own tests) nothing is kept.
+  zader_page_keep_game: function(text, length, score, level, number, frames, at) {
+    if (!window.ZaderBest) {
+      return 1;
+    }
+    return window.ZaderBest.keep(UTF8ToString(text, length), {
+      score: UTF8ToString(score), level: level, game: number, frames: frames,
+      at: UTF8ToString(at)}) ? 1 : 0;
+  },
+
+  zader_page_replay_text: function(text, size, game) {
+    var asked = window.ZaderBest ? window.ZaderBest.replayAsked() : null;
+    if (!asked) {
+      return -1;
+    }
+    var length = lengthBytesUTF8(asked.text);
+    if (length < size) {
+      stringToUTF8(asked.text, text, size);
+      HEAP32[game >> 2] = asked.game;
+    }
+    return length;
+  },
+
+  zader_page_replay_refused: function(reason) {
+    if (window.ZaderBest) {
+      window.ZaderBest.refused(UTF8ToString(reason));
+    }
+  },
+
   // ---------------------------------------------------------------- the end
   zader_page_ended__deps: ['$ZaderPage'],
   zader_page_ended: function(code) {

@@ -23,7 +23,7 @@ target_link_libraries(zader_web PUBLIC zader_machine zader_speaker)
 # sleep in its waits (ASYNCIFY); a run-time error is a C++ exception.
 add_executable(zader-web ${PROJECT_SOURCE_DIR}/programs/zader_web.cpp
                          ${PROJECT_SOURCE_DIR}/programs/web_test_exports.cpp)
-target_link_libraries(zader-web PRIVATE ${ZADER_CORE} zader_web zader_tree)
+target_link_libraries(zader-web PRIVATE zader_session ${ZADER_CORE} zader_web zader_tree)
 set_target_properties(zader-web PROPERTIES OUTPUT_NAME zader SUFFIX .js
                                            RUNTIME_OUTPUT_DIRECTORY ${ZADER_PAGE_DIR})
 target_link_options(zader-web PRIVATE
@@ -36,8 +36,10 @@ set_property(TARGET zader-web APPEND PROPERTY LINK_DEPENDS ${ZADER_WEB_DIR}/page
                                                             ${ZADER_DATA})
 
 # The page's own files beside them.
-set(page_files ${ZADER_WEB_DIR}/page/index.html ${ZADER_WEB_DIR}/page/page.js)
+set(page_files ${ZADER_WEB_DIR}/page/index.html ${ZADER_WEB_DIR}/page/page.js
+               ${ZADER_WEB_DIR}/page/best.js)
 set(page_outputs ${ZADER_PAGE_DIR}/index.html ${ZADER_PAGE_DIR}/page.js
+                 ${ZADER_PAGE_DIR}/best.js
                  ${ZADER_PAGE_DIR}/favicon.svg)
 add_custom_command(OUTPUT ${page_outputs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZADER_PAGE_DIR}

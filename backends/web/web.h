@@ -34,6 +34,15 @@ int zader_page_stored_file(const char* name, char* text, int size);
 int zader_page_store_file(const char* name, const char* text, int length);
 // The program has ended with `code`; what it wrote is on the page.
 void zader_page_ended(int code);
+// The best games (page/best.js): a game that has just ended offered to the ten kept in
+// the browser's storage, with its record up to its end (1 when kept or not among the
+// ten, 0 when the storage refused it); the record the page asks to replay and its game
+// (its length, or -1 for none; the text copied when it fits in `size`); a record
+// refused, with the reason.
+int zader_page_keep_game(const char* text, int length, const char* score, int level, int number,
+                         double frames, const char* at);
+int zader_page_replay_text(char* text, int size, int* game);
+void zader_page_replay_refused(const char* reason);
 }
 
 // ---- the backend's own state, between its files

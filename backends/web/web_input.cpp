@@ -9,6 +9,7 @@
 
 #include "backends/web/dom_keys.h"
 #include "backends/web/web.h"
+#include "machine/driver.h"
 #include "machine/key_bytes.h"
 #include "machine/machine.h"
 
@@ -65,6 +66,10 @@ void WebTakeKeys() {
             if (entry < 0 || heldKeys[entry] == 0) {
                 continue;  // repeats of a press the game never saw (held through the title)
             }
+        }
+        if (Driver().PressesKeys()) {
+            Driver().OnPlayerKey(code, down);  // a replay: the record presses the keys
+            continue;
         }
         SendKey(code, down);
     }

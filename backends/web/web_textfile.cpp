@@ -66,7 +66,9 @@ std::string ReadShipped(std::string_view name) {
 
 }  // namespace
 
-std::string ReadTextFile(std::string_view name) {
+namespace {
+
+std::string ReadFromPage(std::string_view name) {
     std::string overlaid;
     if (ReadOverlaid(name, overlaid)) {
         return overlaid;  // a replay's own settings
@@ -81,6 +83,14 @@ std::string ReadTextFile(std::string_view name) {
         }
     }
     return ReadShipped(name);
+}
+
+}  // namespace
+
+std::string ReadTextFile(std::string_view name) {
+    std::string contents = ReadFromPage(name);
+    NoteTextFileRead(name, contents);
+    return contents;
 }
 
 void WriteTextFile(std::string_view name, std::string_view contents) {

@@ -34,3 +34,10 @@ add_test(NAME web.Page
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
 set_tests_properties(web.Page PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
   "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+
+# The best games in the page (best.js): kept, proved by zader-sim, replayed, refused.
+add_test(NAME web.BestGames
+         COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/best_test.js
+         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
+set_tests_properties(web.BestGames PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
+  "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

@@ -1,0 +1,119 @@
+// The best games in the page, in headless Chromium: a game played in the page is kept in
+// the browser's storage as a record that the wasm zader-sim proves (and the native one,
+// given ZADER_NATIVE_SIM); a kept record replays in the page to the state it was kept in;
+// a record that does not parse shows the refusal and the game plays on; storage that is
+// switched off or full keeps nothing and the list says so.
+'use strict';
+
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const {spawnSync} = require('child_process');
+const d = require('./page_driver.js');
+
+let session;
+
+before(async () => {
+  session = await d.start();
+});
+
+after(async () => {
+  if (session) {
+    await session.close();
+  }
+});
+
+// zader-sim --verify on `text` (the wasm one under node, or a native one).
+function verify(text, native) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zader-web-best-'));
+  try {
+    fs.copyFileSync(path.join(d.kSourceDir, 'data', 'Colision.tbl'), path.join(work, 'Colision.tbl'));
+    fs.writeFileSync(path.join(work, 'kept.rec'), text, 'latin1');
+    const command = native ? [native, ['--verify', 'kept.rec']]
+                           : [process.execPath, ['--no-experimental-fetch',
+                                                 process.env.ZADER_SIM_JS ||
+                                                     path.join(d.kSourceDir, 'build-web/zader-sim.js'),
+                                                 '--verify', 'kept.rec']];
+    const run = spawnSync(command[0], command[1], {cwd: work, encoding: 'latin1'});
+    return {status: run.status, out: run.stdout, err: run.stderr};
+  } finally {
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+}
+
+const kept = () => JSON.parse(localStorage.getItem('zader-best') || '[]');
+
+test('BestGames/AGameEndedInThePageIsKeptAndItsRecordProves', async () => {
+  const {page, problems} = await d.openPage(session);
+  await d.waitForPhase(page, 1);
+  await d.waitForFrames(page, 30);
+  await d.tap(page, 'Space');
+  await page.keyboard.down('Escape');  // the game ends; held on, the program ends too
+  await d.waitForPhase(page, 2);
+  await page.keyboard.up('Escape');
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem('zader-best') || '[]').length === 1,
+                             {timeout: 10000, polling: 20});
+  const games = await page.evaluate(kept);
+  assert.equal(games[0].game, 1);
+  assert.match(games[0].file, /^\d{8}-\d{6}-game1\.rec$/);
+  assert.match(games[0].text, /^#! zader-sim --time-of-day \d+ --dump-at-exit --check-crc32 Colision\.tbl=[0-9a-f]{8} --made-by zader-/);
+  assert.match(games[0].text, /\n# game 1 score \d{7} level 1 end \d+ frames \d+ at \d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\n# final \{/);
+  const wasm = verify(games[0].text, null);
+  assert.equal(wasm.status, 0, wasm.out + wasm.err);
+  assert.match(wasm.out, /^\{"verified":true,"games":\[\{"game":1,/);
+  if (process.env.ZADER_NATIVE_SIM) {
+    const native = verify(games[0].text, process.env.ZADER_NATIVE_SIM);
+    assert.equal(native.status, 0, native.out + native.err);
+  }
+
+  // The list shows it; its replay reloads the page and ends where the game was kept.
+  await page.click('#best-button');
+  const rows = await page.$$eval('#best tr', (trs) => trs.length);
+  assert.equal(rows, 2);
+  const ended = new Promise((resolve) => {
+    page.on('console', (message) => {
+      if (message.text().startsWith('{"end":')) {
+        resolve(message.text());
+      }
+    });
+  });
+  await page.$$eval('#best button', (buttons) => buttons.find((b) => b.textContent === 'Replay').click());
+  const end = await ended;
+  assert.match(end, /^\{"end":"script","frame":\d+/);
+  assert.equal((await page.evaluate(kept)).length, 1, 'a replay is never kept');
+  assert.deepEqual(problems, []);
+});
+
+test('BestGames/ARecordThatDoesNotParseShowsTheRefusalAndTheGamePlaysOn', async () => {
+  const {page} = await d.openPage(session, {beforeLoad: () => {
+    sessionStorage.setItem('zader-replay',
+                           JSON.stringify({text: '#! zader-sim\nset score 0009990\n', game: 0}));
+  }});
+  await page.waitForFunction(() => !document.getElementById('best').hidden, {timeout: 10000});
+  const notice = await page.$eval('#best .notice', (p) => p.textContent);
+  assert.match(notice, /^The record was refused: the record: line 2: set score 0009990: /);
+  await d.waitForPhase(page, 1);  // the game starts all the same
+});
+
+for (const storage of ['off', 'full']) {
+  test(`BestGames/StorageThatIsSwitchedOffOrFullKeepsNothingAndTheListSaysSo/${storage}`,
+       async () => {
+    const {page} = await d.openPage(session, {beforeLoad: storage === 'full' ? () => {
+      Storage.prototype.setItem = function() {
+        throw new DOMException('the storage is full', 'QuotaExceededError');
+      };
+    } : () => {
+      Object.defineProperty(window, 'localStorage', {get() {
+        throw new DOMException('the storage is switched off', 'SecurityError');
+      }});
+    }});
+    await d.waitForPhase(page, 1);
+    await page.keyboard.press('F2');
+    await page.waitForFunction(() => !document.getElementById('best').hidden, {timeout: 5000});
+    const said = await page.$eval('#best', (p) => p.textContent);
+    assert.match(said, /Games cannot be kept: the browser's storage is full or switched off\./);
+    await d.waitForFrames(page, 100);  // plays on
+  });
+}
