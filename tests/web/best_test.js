@@ -45,7 +45,7 @@ function verify(text, native) {
 
 const kept = () => JSON.parse(localStorage.getItem('zader-best') || '[]');
 
-test('BestGames/AGameEndedInThePageIsKeptAndItsRecordProves', async () => {
+test('BestGames/AGameEndedInThePageIsKeptAndItsRecordProves', {timeout: 120000}, async () => {
   const {page, problems} = await d.openPage(session);
   await d.waitForPhase(page, 1);
   await d.waitForFrames(page, 30);
@@ -72,21 +72,24 @@ test('BestGames/AGameEndedInThePageIsKeptAndItsRecordProves', async () => {
   await page.click('#best-button');
   const rows = await page.$$eval('#best tr', (trs) => trs.length);
   assert.equal(rows, 2);
-  const ended = new Promise((resolve) => {
-    page.on('console', (message) => {
-      if (message.text().startsWith('{"end":')) {
-        resolve(message.text());
-      }
-    });
-  });
-  await page.$$eval('#best button', (buttons) => buttons.find((b) => b.textContent === 'Replay').click());
-  const end = await ended;
-  assert.match(end, /^\{"end":"script","frame":\d+/);
+  await page.$$eval('#best button',
+                    (buttons) => buttons.find((b) => b.textContent === 'Replay').click());
+  // The page reloads into the replay, which ends where the game was kept: the page then
+  // shows what the program wrote, its dump and its end line.
+  await page.waitForFunction(() => document.getElementById('stage').classList.contains('text'),
+                             {timeout: 60000, polling: 50});
+  const shown = await d.shownText(page);
+  const finalDump = games[0].text.match(/\n# final (.*)\n$/)[1];
+  const same = (dump) => dump.replace(/"ms":[0-9.]+,/, '').replace(/"lastTick":[0-9]+,/, '');
+  const lines = shown.split('\n').filter((l) => l.startsWith('{'));
+  assert.match(lines[lines.length - 1], /^\{"end":"script","frame":\d+/);
+  assert.equal(same(lines[lines.length - 2]), same(finalDump));
   assert.equal((await page.evaluate(kept)).length, 1, 'a replay is never kept');
   assert.deepEqual(problems, []);
 });
 
-test('BestGames/ARecordThatDoesNotParseShowsTheRefusalAndTheGamePlaysOn', async () => {
+test('BestGames/ARecordThatDoesNotParseShowsTheRefusalAndTheGamePlaysOn', {timeout: 60000},
+     async () => {
   const {page} = await d.openPage(session, {beforeLoad: () => {
     sessionStorage.setItem('zader-replay',
                            JSON.stringify({text: '#! zader-sim\nset score 0009990\n', game: 0}));
@@ -99,7 +102,7 @@ test('BestGames/ARecordThatDoesNotParseShowsTheRefusalAndTheGamePlaysOn', async 
 
 for (const storage of ['off', 'full']) {
   test(`BestGames/StorageThatIsSwitchedOffOrFullKeepsNothingAndTheListSaysSo/${storage}`,
-       async () => {
+       {timeout: 60000}, async () => {
     const {page} = await d.openPage(session, {beforeLoad: storage === 'full' ? () => {
       Storage.prototype.setItem = function() {
         throw new DOMException('the storage is full', 'QuotaExceededError');

@@ -89,18 +89,23 @@
     return games ? games.length : 0;
   }
 
+  var askedOnce;  // read once, as the page loads: a reload after it plays the game again
   function replayAsked() {
+    if (askedOnce !== undefined) {
+      return askedOnce;
+    }
+    askedOnce = null;
     var asked = null;
     try {
       asked = JSON.parse(window.sessionStorage.getItem(kAsked) || 'null');
-      window.sessionStorage.removeItem(kAsked);  // once: a reload after it plays again
+      window.sessionStorage.removeItem(kAsked);
     } catch (e) {
       asked = null;
     }
-    if (!asked || typeof asked.text !== 'string') {
-      return null;
+    if (asked && typeof asked.text === 'string') {
+      askedOnce = {text: asked.text, game: (asked.game | 0) > 0 ? asked.game | 0 : 0};
     }
-    return {text: asked.text, game: (asked.game | 0) > 0 ? asked.game | 0 : 0};
+    return askedOnce;
   }
 
   function refused(reason) {
