@@ -1,5 +1,5 @@
 # The benchmarks: zader_bench (Google Benchmark: one frame of play in a busy scene,
-# the line rasteriser, a buffer of the speaker), and zader_title_wait and
+# the line rasteriser, a buffer of the speaker, the ship's sine and cosine), and zader_title_wait and
 # zader_key_sender, with which the window measurement sees the title come up and sends
 # its key presses. Built only on request (bench/run.sh builds them) and never part of
 # the tests.
@@ -16,7 +16,8 @@ find_package(benchmark QUIET)
 if(benchmark_FOUND)
   add_executable(zader_bench EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/frame_bench.cpp
                                               ${PROJECT_SOURCE_DIR}/bench/line_bench.cpp
-                                              ${PROJECT_SOURCE_DIR}/bench/speaker_bench.cpp)
+                                              ${PROJECT_SOURCE_DIR}/bench/speaker_bench.cpp
+                                              ${PROJECT_SOURCE_DIR}/bench/trig_bench.cpp)
   target_link_libraries(zader_bench PRIVATE ${ZADER_CORE} zader_headless zader_speaker zader_tree
                                             benchmark::benchmark benchmark::benchmark_main)
   target_compile_definitions(zader_bench PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

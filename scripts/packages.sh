@@ -29,9 +29,10 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake make ninja-build g++ pkg-config libsdl2-dev libpng-dev)
+# python3-mpmath: the ship's sine and cosine are checked against it (tests/trig/).
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps imagemagick
                libxtst-dev strace xfonts-base matchbox-window-manager nodejs
-               lintian desktop-file-utils man-db dpkg-dev file)
+               lintian desktop-file-utils man-db dpkg-dev file python3-mpmath)
 # scripts/release.sh's Debian package: Debian's build flags and dpkg-shlibdeps, and
 # `file`, with which CPack finds the programs to give to dpkg-shlibdeps.
 RELEASE_PACKAGES=(dpkg-dev file)

@@ -246,10 +246,14 @@ std::string RangeText(const FieldInfo& field) {
 bool ParseFieldValue(const FieldInfo& field, const std::string& text, std::vector<uint8_t>& bytes,
                      std::string& why) {
     bytes.assign(ElementSize(field.kind), 0);
-    const std::string malformed =
-        "malformed value '" + text + "' for '" + std::string(field.name) + "'";
-    const std::string outside = "'" + std::string(field.name) + "' takes " + RangeText(field) +
-                                ", where the game stays inside its tables and its pixels";
+    // Built by appending: GCC 12's optimiser warns falsely (-Wrestrict) on a chain of +.
+    std::string malformed = "malformed value '";
+    malformed.append(text).append("' for '").append(field.name).append("'");
+    std::string outside = "'";
+    outside.append(field.name)
+        .append("' takes ")
+        .append(RangeText(field))
+        .append(", where the game stays inside its tables and its pixels");
     why.clear();
     const char* begin = text.c_str();
     char* end = nullptr;

@@ -11,7 +11,10 @@
 // zader --replay FILE plays such a script in the window: the keys come from the
 // file; of the keyboard only Escape held for a second (or closing the window) ends
 // it. Its JSON lines go to standard output, as zader-sim's do. With a game to show,
-// everything before that game's start runs at full speed.
+// everything before that game's start runs at full speed. A record may come from
+// anyone: it must be a regular file, and may hold only what the recorder writes (the
+// "#!" line, comments, frames, polls, down, up and quit); anything else is refused
+// before the program starts.
 //
 // Both install themselves as the machine's driver (machine/driver.h), so the backend
 // needs to know nothing of them.

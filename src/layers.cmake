@@ -5,7 +5,8 @@
 #   zader_shell                   start-up, the loops and the title: the rest of shell/
 #   zader_play    zader_screens   play/, screens/
 #   zader_input   zader_graphics  input/, graphics/
-#   zader_base                    base/: the game state record, the frame clock, game_defs.h
+#   zader_base                    base/: the game state record, the frame clock, game_defs.h,
+#                                 the exact sine and cosine
 #
 # The sources keep the "play/ship.h" form of include. At configure time the headers of
 # each layer are linked into a folder of its own in the build tree, and that folder is
@@ -49,6 +50,9 @@ zader_layer_headers(platform ${PROJECT_SOURCE_DIR} ${platform_headers})
 add_library(platform_api INTERFACE)
 target_include_directories(platform_api INTERFACE ${ZADER_LAYERS}/platform)
 
+# Each operation of the exact sine and cosine rounds once: no multiply-add may fuse two.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/base/exact_trig.cpp
+                            PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
 foreach(folder base shell input graphics play screens)
   file(GLOB ${folder}_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)
   file(GLOB ${folder}_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${folder}/*.h)

@@ -4,9 +4,9 @@
 
 #include "play/ship.h"
 
-#include <cmath>
 #include <cstdint>
 
+#include "base/exact_trig.h"
 #include "base/game_defs.h"
 #include "base/game_state.h"
 #include "graphics/outlines.h"
@@ -169,8 +169,10 @@ void Turn() {
             game.shipAngle = game.shipAngle + kFullTurn;
         }
     }
-    game.shipSin = std::sin(game.shipAngle);
-    game.shipCos = std::cos(game.shipAngle);
+    // Correctly rounded, so that every build flies the same ship: C libraries differ in
+    // the last bit of std::sin and std::cos for some of the headings reached.
+    game.shipSin = ExactSin(game.shipAngle);
+    game.shipCos = ExactCos(game.shipAngle);
 }
 
 void MoveAndWrap() {

@@ -143,6 +143,18 @@ TEST(RecordHeader, HashBangLineReadsBackAsTheSameOptions) {
     EXPECT_EQ(read.checks[1].crc, 0xfedc9876u);
 }
 
+TEST(RecordHeader, SeedGivesTheSameTimeOfDayAsEverAndADefinedOneBeyond) {
+    // Where the signed product of old did not overflow, the time of day is the same.
+    for (const long long seed : {1ll, -1ll, 7ll, -3ll, 100ll, 3000000000ll, -3000000000ll}) {
+        EXPECT_EQ(TimeOfDayOfSeed(seed), static_cast<uint32_t>(seed * 2654435761ll + 360000))
+            << seed;
+    }
+    // Beyond, it follows the seed modulo 2^32, as the product does in unsigned 64 bits.
+    EXPECT_EQ(TimeOfDayOfSeed(4294967295ll), TimeOfDayOfSeed(-1));
+    EXPECT_EQ(TimeOfDayOfSeed(-4294967295ll), TimeOfDayOfSeed(1));
+    EXPECT_EQ(TimeOfDayOfSeed(4000000000ll), TimeOfDayOfSeed(4000000000ll - 4294967296ll));
+}
+
 TEST(RecordHeader, Crc32IsTheCommonOne) {
     WorkDirectory work("crc");
     const std::pair<std::string, uint32_t> cases[] = {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/exact_trig.h"
 #include "graphics/outlines.h"
 #include "graphics/ship_model.h"
 #include "platform/runtime.h"
@@ -351,8 +352,8 @@ TEST_F(ShipFlightTest, ThrustSteersWithThePreviousFramesHeading) {
     UpdateShip();
     EXPECT_EQ(game.shipVX, 0);  // the turn to 1.62 came after the thrust
     EXPECT_DOUBLE_EQ(game.shipAngle, 1.62);
-    EXPECT_EQ(game.shipSin, std::sin(1.57 + 0.05));
-    EXPECT_EQ(game.shipCos, std::cos(1.57 + 0.05));
+    EXPECT_EQ(game.shipSin, ExactSin(1.57 + 0.05));
+    EXPECT_EQ(game.shipCos, ExactCos(1.57 + 0.05));
     UpdateShip();
     EXPECT_LT(game.shipVX, 0);  // nose turned left of up: the push goes left
 }
@@ -487,8 +488,8 @@ TEST_P(ShipFlightTurnTest, TurnsByAFixedStepWithinOneFullTurn) {
     }
     UpdateShip();
     EXPECT_NEAR(game.shipAngle, c.expectAngle, 1e-12) << c.what;
-    EXPECT_EQ(game.shipSin, std::sin(game.shipAngle)) << c.what;
-    EXPECT_EQ(game.shipCos, std::cos(game.shipAngle)) << c.what;
+    EXPECT_EQ(game.shipSin, ExactSin(game.shipAngle)) << c.what;
+    EXPECT_EQ(game.shipCos, ExactCos(game.shipAngle)) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(, ShipFlightTurnTest, ::testing::ValuesIn(kTurnCases),

@@ -322,6 +322,9 @@ const kBadStoredSettings = [
    file: '\r\n'.repeat(3000) + '7x\r\n'},
   // A character no byte gives is not taken for the byte of its low bits ('1').
   {name: 'ACharacterNoByteGives', stored: '20\u0131\r\n', file: '20?\r\n'},
+  // Bytes that are no printable character show as \xNN, in the page as in the sim.
+  {name: 'ABinaryValueShowsItsBytesEscaped', stored: '7\u00ff\u00c3\u007f\r\n',
+   file: '7\u00ff\u00c3\u007f\r\n', shows: "'7\\xFF\\xC3\\x7F'"},
 ];
 
 for (const c of kBadStoredSettings) {
@@ -330,6 +333,9 @@ for (const c of kBadStoredSettings) {
     const sim = d.runSim('quit\n', {files: {zaderdata: c.file}});
     const expected = sim.stderr.trim();
     assert.match(expected, /^Runtime error 106: /);
+    if (c.shows) {
+      assert.ok(expected.includes(c.shows), expected);
+    }
 
     const {page} = await open();
     await page.evaluate((text) => localStorage.setItem('zader.zaderdata', text), c.stored);
