@@ -1,8 +1,8 @@
 // The browser backend's clock and waits. The emulated timer runs from the page's
 // clock (performance.now(), standing still while the page is hidden); a wait takes in
-// the key events, shows the screen and gives the page back to the browser until the
-// next tick (emscripten_sleep: the program's nested loops stay as they are, the
-// compiler turns the sleep into a return to the browser and a resumption).
+// the key events, touches and gamepads, shows the screen and gives the page back to the browser
+// until the next tick (emscripten_sleep: the program's nested loops stay as they are, the compiler
+// turns the sleep into a return to the browser and a resumption).
 //
 // Sections: clock | frame record | waiting | the rest of the backend
 
@@ -58,9 +58,7 @@ void BackendWait(WaitReason) {
 }
 
 void BackendFrameEnd() {
-    // The tick the frame wait has just seen, by the divisor in force now.
-    const uint64_t frameTick = machine.nextTickClock - TickPeriod(machine.pitDivisor);
-    RecordFrame(frameRecord, frameTick, BackendClock(), machine.biosTicks);
+    RecordFrame(frameRecord, machine.frameTickClock, BackendClock(), machine.biosTicks);
     WebTakeKeys();  // what was pressed during the sleep counts for this frame
     zader_page_frame_end();
     if (!waitedThisFrame) {
