@@ -69,7 +69,8 @@ function drawIcon(strokes, size, fill) {
           nearest = Math.min(nearest, segmentDistance(x + 0.5, y + 0.5, ...points[i - 1],
                                                       ...points[i]));
         }
-        const cover = Math.min(1, Math.max(0, half + 0.5 - nearest));
+        // In sixteenths, so that the icon needs few colours (a small palette PNG).
+        const cover = Math.round(16 * Math.min(1, Math.max(0, half + 0.5 - nearest))) / 16;
         if (cover > 0) {
           const at = (y * size + x) * 3;
           for (let k = 0; k < 3; ++k) {
@@ -107,22 +108,63 @@ function chunk(type, data) {
   return Buffer.concat([length, body, crc]);
 }
 
-// An 8-bit RGB PNG, every row filtered by its left neighbour (Sub).
-function png(size, rgb) {
+// A palette PNG of the RGB pixels (at most 256 colours), each row with the filter
+// that leaves it the smallest (the usual rule of thumb: the least sum of the bytes
+// taken as signed).
+function png(size, pixels) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(size, 0);
   header.writeUInt32BE(size, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const rows = Buffer.alloc(size * (size * 3 + 1));
-  for (let y = 0; y < size; ++y) {
-    const row = y * (size * 3 + 1);
-    rows[row] = 1;
-    for (let i = 0; i < size * 3; ++i) {
-      const left = i >= 3 ? rgb[y * size * 3 + i - 3] : 0;
-      rows[row + 1 + i] = (rgb[y * size * 3 + i] - left) & 0xFF;
+  header.set([8, 3, 0, 0, 0], 8);
+  const colours = new Map();
+  const rgb = new Uint8Array(size * size);
+  for (let i = 0; i < size * size; ++i) {
+    const key = (pixels[i * 3] << 16) | (pixels[i * 3 + 1] << 8) | pixels[i * 3 + 2];
+    if (!colours.has(key)) {
+      colours.set(key, colours.size);
     }
+    rgb[i] = colours.get(key);
+  }
+  if (colours.size > 256) {
+    throw new Error(`the icon has ${colours.size} colours`);
+  }
+  const palette = Buffer.alloc(colours.size * 3);
+  for (const [key, index] of colours) {
+    palette.set([key >> 16, (key >> 8) & 0xFF, key & 0xFF], index * 3);
+  }
+  const stride = size;
+  const rows = Buffer.alloc(size * (stride + 1));
+  const paeth = (a, b, c) => {
+    const p = a + b - c;
+    const pa = Math.abs(p - a);
+    const pb = Math.abs(p - b);
+    const pc = Math.abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+  };
+  for (let y = 0; y < size; ++y) {
+    const at = (i, dy) => (y + dy >= 0 && i >= 0 ? rgb[(y + dy) * stride + i] : 0);
+    let best = null;
+    for (let filter = 0; filter < 5; ++filter) {
+      const row = Buffer.alloc(stride + 1);
+      row[0] = filter;
+      let cost = 0;
+      for (let i = 0; i < stride; ++i) {
+        const x = at(i, 0);
+        const a = at(i - 1, 0);
+        const b = at(i, -1);
+        const c = at(i - 1, -1);
+        const predicted = [0, a, b, (a + b) >> 1, paeth(a, b, c)][filter];
+        row[i + 1] = (x - predicted) & 0xFF;
+        cost += row[i + 1] < 128 ? row[i + 1] : 256 - row[i + 1];
+      }
+      if (best === null || cost < best.cost) {
+        best = {row, cost};
+      }
+    }
+    best.row.copy(rows, y * (stride + 1));
   }
   return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', header),
+                        chunk('PLTE', palette),
                         chunk('IDAT', zlib.deflateSync(rows, {level: 9})),
                         chunk('IEND', Buffer.alloc(0))]);
 }

@@ -233,6 +233,30 @@ mergeInto(LibraryManager.library, {
     return now - ZaderPage.clockStart - hidden;
   },
 
+  // The waits' sleep, as emscripten_sleep but on a task of the highest priority:
+  // while a finger is on the screen Chromium puts its input first and holds plain
+  // timers back, which would slow the game down for as long as it is touched.
+  zader_page_sleep__deps: ['$ZaderPage'],
+  zader_page_sleep: function(ms) {
+    Asyncify.handleSleep(function(wakeUp) {
+      var woken = false;
+      var wake = function() {
+        if (!woken) {
+          woken = true;
+          wakeUp();
+        }
+      };
+      if (window.scheduler && window.scheduler.postTask) {
+        window.scheduler.postTask(wake, {priority: 'user-blocking', delay: ms});
+      } else {
+        setTimeout(wake, ms);
+      }
+      if (ms > 0) {
+        requestAnimationFrame(wake);
+      }
+    });
+  },
+
   zader_page_hidden__deps: ['$ZaderPage'],
   zader_page_hidden: function() {
     return document.hidden ? 1 : 0;

@@ -27,7 +27,8 @@ target_link_libraries(zader-web PRIVATE ${ZADER_CORE} zader_web zader_tree)
 set_target_properties(zader-web PROPERTIES OUTPUT_NAME zader SUFFIX .js
                                            RUNTIME_OUTPUT_DIRECTORY ${ZADER_PAGE_DIR})
 target_link_options(zader-web PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['zader_page_sleep']"
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=0
   "SHELL:--js-library ${ZADER_WEB_DIR}/page_glue.js"
   "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/Colision.tbl@/shipped/Colision.tbl"

@@ -10,6 +10,9 @@ extern "C" {
 // was shown; it stands still while the page is hidden.
 double zader_page_clock_ms();
 int zader_page_hidden();
+// Gives the page back to the browser for `ms` milliseconds (ASYNCIFY: the program
+// resumes where it was).
+void zader_page_sleep(unsigned ms);
 // Local time of day in centiseconds since midnight.
 double zader_page_time_of_day();
 // Takes the canvas's 2D context; 0 with a reason in `message` when there is none.

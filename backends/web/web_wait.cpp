@@ -1,8 +1,9 @@
 // The browser backend's clock and waits. The emulated timer runs from the page's
 // clock (performance.now(), standing still while the page is hidden); a wait takes in
-// the key events, touches and gamepads, shows the screen and gives the page back to the browser
-// until the next tick (emscripten_sleep: the program's nested loops stay as they are, the compiler
-// turns the sleep into a return to the browser and a resumption).
+// the key events, touches and gamepads, shows the screen and gives the page back to
+// the browser until the next tick (zader_page_sleep, emscripten_sleep's way on a task
+// of high priority: the program's nested loops stay as they are, the compiler turns
+// the sleep into a return to the browser and a resumption).
 //
 // Sections: clock | frame record | waiting | the rest of the backend
 
@@ -46,7 +47,7 @@ void BackendWait(WaitReason) {
         WebPresent();
     }
     if (zader_page_hidden() != 0) {
-        emscripten_sleep(kHiddenPollMs);
+        zader_page_sleep(kHiddenPollMs);
         return;
     }
     // Sleep until the next tick, rounded up: waking early only costs another sleep.
@@ -54,7 +55,7 @@ void BackendWait(WaitReason) {
     const uint64_t target = machine.nextTickClock;
     const double ms =
         target > now ? static_cast<double>(target - now) * 1000.0 / kTimerInputHz : 0.0;
-    emscripten_sleep(static_cast<unsigned>(std::ceil(ms)));
+    zader_page_sleep(static_cast<unsigned>(std::ceil(ms)));
 }
 
 void BackendFrameEnd() {
@@ -67,7 +68,7 @@ void BackendFrameEnd() {
         if (machine.screenChanged) {
             WebPresent();
         }
-        emscripten_sleep(0);
+        zader_page_sleep(0);
     }
     waitedThisFrame = false;
 }

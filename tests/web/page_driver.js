@@ -276,7 +276,7 @@ async function shownText(page) {
 }
 
 module.exports = {
-  kSourceDir, kPageDir, kTimerHz, kFastDivisor, kTickSeconds,
+  kSourceDir, kPageDir, kChromium, kTimerHz, kFastDivisor, kTickSeconds,
   start, openPage, waitForPhase, waitForFrames, waitFramesMore, waitForKey, waitForKeyBytes,
   keyBytes, sleep, runSim, tap, touchScreen, buttonCentre, touchTap, shownText,
 };
