@@ -178,6 +178,7 @@ function lighthouse(url) {
   const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'zader-lh-')), 'report.json');
   const run = spawnSync(bin, [url, '--output=json', `--output-path=${out}`, '--quiet',
                               '--only-categories=performance,accessibility,best-practices',
+                              '--max-wait-for-load=15000',
                               '--chrome-flags=--headless=new --no-sandbox --mute-audio'],
                         {env: Object.assign({}, process.env, {CHROME_PATH: d.kChromium}),
                          encoding: 'utf8'});

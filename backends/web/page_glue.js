@@ -35,6 +35,7 @@ mergeInto(LibraryManager.library, {
     phase: 0,             // as zader_page_phase last said
     touchPresses: {},     // button name -> {pass, frame} of its press taken in
     padsUsed: false,      // a pad's button is down or its stick leans
+    padsSeen: false,      // a pad has connected: from then on they are read at every wait
 
     // Measurement (the benchmark turns it on): press times taken in, then awaiting
     // the first picture of the frame that reads them, then the delays measured.
@@ -81,6 +82,9 @@ mergeInto(LibraryManager.library, {
         window.addEventListener(type, ZaderPage.startAudio, true);
       });
       document.addEventListener('visibilitychange', ZaderPage.onVisibility);
+      window.addEventListener('gamepadconnected', function() {
+        ZaderPage.padsSeen = true;
+      });
       if (document.hidden) {
         ZaderPage.hiddenSince = ZaderPage.now();
       }
@@ -235,24 +239,14 @@ mergeInto(LibraryManager.library, {
 
   // The waits' sleep, as emscripten_sleep but on a task of the highest priority:
   // while a finger is on the screen Chromium puts its input first and holds plain
-  // timers back, which would slow the game down for as long as it is touched.
+  // timers back (see bench/RESULTS.md: this helps, but does not cure it).
   zader_page_sleep__deps: ['$ZaderPage'],
   zader_page_sleep: function(ms) {
     Asyncify.handleSleep(function(wakeUp) {
-      var woken = false;
-      var wake = function() {
-        if (!woken) {
-          woken = true;
-          wakeUp();
-        }
-      };
       if (window.scheduler && window.scheduler.postTask) {
-        window.scheduler.postTask(wake, {priority: 'user-blocking', delay: ms});
+        window.scheduler.postTask(wakeUp, {priority: 'user-blocking', delay: ms});
       } else {
-        setTimeout(wake, ms);
-      }
-      if (ms > 0) {
-        requestAnimationFrame(wake);
+        setTimeout(wakeUp, ms);
       }
     });
   },
@@ -345,7 +339,8 @@ mergeInto(LibraryManager.library, {
   zader_page_pads__deps: ['$ZaderPage'],
   zader_page_pads: function(state, max) {
     ++ZaderPage.pass;
-    var list = navigator.getGamepads ? navigator.getGamepads() : [];
+    // Until a pad connects there is nothing to read (the browser shows none before).
+    var list = ZaderPage.padsSeen && navigator.getGamepads ? navigator.getGamepads() : [];
     var count = 0;
     var used = false;
     for (var i = 0; i < list.length && count < max; ++i) {

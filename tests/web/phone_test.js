@@ -200,6 +200,7 @@ function fakeGamepads() {
       buttons: Array.from({length: 17}, () => ({pressed: false, value: 0})),
       axes: [0, 0, 0, 0], timestamp: 0,
     };
+    window.dispatchEvent(new Event('gamepadconnected'));
   };
   window.padButton = (index, button, down) => {
     window.fakePads[index].buttons[button] = {pressed: down, value: down ? 1 : 0};
