@@ -1,8 +1,9 @@
 // The browser backend's clock and waits. The emulated timer runs from the page's
 // clock (performance.now(), standing still while the page is hidden); a wait takes in
-// the key events, shows the screen and gives the page back to the browser until the
-// next tick (emscripten_sleep: the program's nested loops stay as they are, the
-// compiler turns the sleep into a return to the browser and a resumption).
+// the key events, touches and gamepads, shows the screen and gives the page back to
+// the browser until the next tick (zader_page_sleep, emscripten_sleep's way on a task
+// of high priority: the program's nested loops stay as they are, the compiler turns
+// the sleep into a return to the browser and a resumption).
 //
 // Sections: clock | frame record | waiting | the rest of the backend
 
@@ -58,7 +59,7 @@ void BackendWait(WaitReason reason) {
     if (Driver().FastForward()) {
         if (++fastWaits % kFastYieldWaits == 0) {
             WebTakeKeys();
-            emscripten_sleep(0);
+            zader_page_sleep(0);
         }
         const uint64_t target = std::min(machine.nextTickClock, Driver().WakeLimit());
         const uint64_t now = BackendClock();
@@ -71,7 +72,7 @@ void BackendWait(WaitReason reason) {
         WebPresent();
     }
     if (zader_page_hidden() != 0) {
-        emscripten_sleep(kHiddenPollMs);
+        zader_page_sleep(kHiddenPollMs);
         Driver().OnTimePassed();
         return;
     }
@@ -80,14 +81,12 @@ void BackendWait(WaitReason reason) {
     const uint64_t target = std::min(machine.nextTickClock, Driver().WakeLimit());
     const double ms =
         target > now ? static_cast<double>(target - now) * 1000.0 / kTimerInputHz : 0.0;
-    emscripten_sleep(static_cast<unsigned>(std::ceil(ms)));
+    zader_page_sleep(static_cast<unsigned>(std::ceil(ms)));
     Driver().OnTimePassed();
 }
 
 void BackendFrameEnd() {
-    // The tick the frame wait has just seen, by the divisor in force now.
-    const uint64_t frameTick = machine.nextTickClock - TickPeriod(machine.pitDivisor);
-    RecordFrame(frameRecord, frameTick, BackendClock(), machine.biosTicks);
+    RecordFrame(frameRecord, machine.frameTickClock, BackendClock(), machine.biosTicks);
     if (Driver().FastForward()) {
         Driver().OnFrameEnd();
         waitedThisFrame = false;
@@ -102,7 +101,7 @@ void BackendFrameEnd() {
         if (machine.screenChanged) {
             WebPresent();
         }
-        emscripten_sleep(0);
+        zader_page_sleep(0);
     }
     waitedThisFrame = false;
 }
