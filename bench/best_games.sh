@@ -16,7 +16,6 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 cp "$here/data/Colision.tbl" "$here/data/zaderdata" .
 "$build/zader-record-player" hour hour.rec 2>/dev/null
-frames="$(grep '^# game ' hour.rec | tail -1 | awk '{print $9}')"
 total="$(tail -1 hour.rec | grep -o '"frame":[0-9]*' | head -1 | cut -d: -f2)"
 bytes="$(wc -c <hour.rec)"
 minutes="$(echo "$total / 77.68 / 60" | bc -l)"
@@ -24,9 +23,11 @@ printf 'record: %d frames (%.1f min), %d games, %d bytes: %.2f KB a minute\n' "$
     "$(grep -c '^# game ' hour.rec)" "$bytes" "$(echo "$bytes / 1000 / $minutes" | bc -l)"
 
 fastest() {  # COMMAND...: the fastest of $runs runs, in seconds
-    local best=999999 t
+    local best=999999 t start
     for _ in $(seq "$runs"); do
-        t="$( { /usr/bin/time -f %e "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1)"
+        start="$(date +%s.%N)"
+        "$@" >/dev/null 2>&1 || true
+        t="$(echo "$(date +%s.%N) - $start" | bc -l)"
         best="$(echo "if ($t < $best) $t else $best" | bc -l)"
     done
     echo "$best"
@@ -40,7 +41,8 @@ printf 'replay %.2f s, replay recording it %.2f s: %.3f us a frame, %.4f %% of a
 
 # Keeping a game: the whole hour's record written into best/, as at a game's end.
 keep="$(fastest "$build/zader_tests" --gtest_filter='BestGames.KeepsTheTenBestAndRemovesTheRest')"
-printf 'thirteen games offered to best/ (ten kept, the rest removed), with the test around them: %.2f s\n' "$keep"
+printf 'thirteen games offered to best/ (ten kept, the rest removed), with the test around them: %.3f s\n' "$keep"
+
 
 if command -v xvfb-run >/dev/null; then
     last="$(grep -c '^# game ' hour.rec)"
@@ -51,7 +53,7 @@ if command -v xvfb-run >/dev/null; then
     end="$(date +%s.%N)"
     # The replay runs on after the game to the record's end: the frames from the last game's
     # start to the end are shown in real time.
-    start_frame="$(grep '^# game ' hour.rec | tail -1 | awk '{print $7 - $9}')"
+    start_frame="$(grep '^# game ' hour.rec | tail -1 | awk '{print $9 - $11}')"
     realtime="$(echo "($total - $start_frame) / 77.68" | bc -l)"
     printf 'zader --replay --game %d: %.2f s in all, %.2f s of it the last game shown in real time: %.2f s to show it\n' \
         "$last" "$(echo "$end - $start" | bc -l)" "$realtime" "$(echo "$end - $start - $realtime" | bc -l)"
