@@ -1,7 +1,8 @@
 // The best games in the page, in headless Chromium: a game played in the page is kept in
 // the browser's storage as a record that the wasm zader-sim proves (and the native one,
-// given ZADER_NATIVE_SIM); a kept record replays in the page to the state it was kept in;
-// a record that does not parse shows the refusal and the game plays on; storage that is
+// given ZADER_NATIVE_SIM); a kept record replays in the page to the state it was kept in,
+// and a record of the native tests/records dropped onto the page to its final dump; a
+// record that does not parse shows the refusal and the game plays on; storage that is
 // switched off or full keeps nothing and the list says so.
 'use strict';
 
@@ -98,6 +99,25 @@ test('BestGames/ARecordThatDoesNotParseShowsTheRefusalAndTheGamePlaysOn', {timeo
   const notice = await page.$eval('#best .notice', (p) => p.textContent);
   assert.match(notice, /^The record was refused: the record: line 2: set score 0009990: /);
   await d.waitForPhase(page, 1);  // the game starts all the same
+});
+
+test('BestGames/ARecordFileDroppedOntoThePageReplaysItsLastGame', {timeout: 90000}, async () => {
+  const record = fs.readFileSync(path.join(d.kSourceDir, 'tests/records/hyperspace_death.rec'),
+                                 'latin1');
+  const {page} = await d.openPage(session);
+  await d.waitForPhase(page, 0);
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], 'hyperspace_death.rec', {type: 'text/plain'}));
+    document.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true,
+                                                  cancelable: true}));
+  }, record);
+  await page.waitForFunction(() => document.getElementById('stage').classList.contains('text'),
+                             {timeout: 60000, polling: 50});
+  const lines = (await d.shownText(page)).split('\n').filter((l) => l.startsWith('{'));
+  const same = (dump) => dump.replace(/"ms":[0-9.]+,/, '').replace(/"lastTick":[0-9]+,/, '');
+  assert.equal(same(lines[lines.length - 2]), same(record.match(/\n# final (.*)\n$/)[1]));
+  assert.match(lines[lines.length - 1], /^\{"end":"exit","code":0,/);
 });
 
 for (const storage of ['off', 'full']) {
