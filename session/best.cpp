@@ -94,7 +94,9 @@ std::string KeptFileName(const GameResult& game) {
 }
 
 bool KeepIfBest(const std::string& text, const GameResult& game, std::string& error) {
-    std::vector<KeptGame> kept = ListBest();
+    // Read once a session, at its first game's end (an hour's record is half a megabyte
+    // to read as a record), then kept up to date here.
+    static std::vector<KeptGame> kept = ListBest();
     if (!RanksAmongBest(kept, game.score)) {
         return true;
     }
