@@ -1,13 +1,17 @@
 // The browser build measured in headless Chromium on the loopback address: transfer
 // size, first picture after navigation, main-thread CPU and the game's frame rate
-// during play, and key press to canvas. Never part of the tests' pass or fail.
+// during play, key press to canvas; then as a phone: the frame rate at a 6x CPU
+// throttle in a phone's viewport with touches, touch to canvas; and Lighthouse's
+// mobile audit. Never part of the tests' pass or fail.
 //
 //   node bench/web_bench.js [SECONDS]     (bench/web_bench.sh builds first)
 //
-// SECONDS (default 30) is the length of the play measurement.
+// SECONDS (default 30) is the length of each play measurement.
 'use strict';
 
+const {spawnSync} = require('child_process');
 const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const d = require('../tests/web/page_driver.js');
@@ -109,12 +113,104 @@ async function play(session) {
   await context.close();
 }
 
+// A phone: 390 x 844 with touch, the CPU slowed `throttle` times, the rotation and
+// fire buttons tapped throughout; the frame rate over SECONDS, and each touch's delay
+// from its event's time stamp to the canvas update of the frame that read it.
+async function phone(session, throttle) {
+  const {page, context} = await d.openPage(session, {
+    viewport: {width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3},
+  });
+  await d.waitForPhase(page, 1);
+  await d.waitForFrames(page, 300);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate: throttle});
+  const touch = await d.touchScreen(page);
+  const buttons = [];
+  for (const name of ['Rotate left', 'Rotate right', 'Fire']) {
+    buttons.push(await d.buttonCentre(page, name));
+  }
+  await page.evaluate(() => {
+    Module.zaderPage.measuring = true;
+    Module.zaderPage.pressDelays = [];
+  });
+  const start = await page.evaluate(() => [performance.now(), Module._zader_test_frames()]);
+  let touches = 0;
+  while (await page.evaluate((t) => performance.now() - t, start[0]) < seconds * 1000) {
+    const at = buttons[touches % buttons.length];
+    await touch.set(1, ...at);
+    await d.sleep(40);
+    await touch.lift(1);
+    await d.sleep(30 + (touches * 37) % 60);
+    ++touches;
+  }
+  const end = await page.evaluate(() => [performance.now(), Module._zader_test_frames()]);
+  const wall = (end[0] - start[0]) / 1000;
+  const rate = (end[1] - start[1]) / wall;
+  const nominal = d.kTimerHz / d.kFastDivisor;
+  const delays = await page.evaluate(() => Module.zaderPage.pressDelays);
+  // A frame whose wait woke a tick late or more: the game takes the ticks it slept
+  // through as one, as the original did.
+  const skips = await page.evaluate((from, to) => {
+    let skipped = 0;
+    for (let i = Math.max(from, to - 8000) + 1; i < to; ++i) {
+      skipped += Module._zader_test_frame_bios_ticks(i) - Module._zader_test_frame_bios_ticks(i - 1) - 1;
+    }
+    return skipped;
+  }, start[1], end[1]);
+  console.log(`phone (390 x 844, ${throttle}x CPU throttle, ${touches} touches): game frames ` +
+              `${rate.toFixed(3)} Hz over ${wall.toFixed(1)} s ` +
+              `(${(100 * (rate / nominal - 1)).toFixed(3)} % from ${nominal.toFixed(3)}), ` +
+              `${skips} ticks slept through`);
+  console.log(`touch to canvas: ${delays.length} of ${touches} touches, median ` +
+              `${percentile(delays, 50).toFixed(2)} ms, p99 ${percentile(delays, 99).toFixed(2)} ms, ` +
+              `max ${Math.max(...delays).toFixed(2)} ms`);
+  await context.close();
+}
+
+// Lighthouse (pinned in tests/web/package.json) on its mobile preset, driving the
+// same Chromium.
+function lighthouse(url) {
+  const bin = path.join(d.kSourceDir, 'tests/web/node_modules/.bin/lighthouse');
+  if (!fs.existsSync(bin)) {
+    console.log('lighthouse: not installed (npm ci in tests/web)');
+    return;
+  }
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'zader-lh-')), 'report.json');
+  const run = spawnSync(bin, [url, '--output=json', `--output-path=${out}`, '--quiet',
+                              '--only-categories=performance,accessibility,best-practices',
+                              '--max-wait-for-load=15000',
+                              '--chrome-flags=--headless=new --no-sandbox --mute-audio'],
+                        {env: Object.assign({}, process.env, {CHROME_PATH: d.kChromium}),
+                         encoding: 'utf8'});
+  if (run.status !== 0) {
+    console.log(`lighthouse failed: ${run.stderr.slice(-400)}`);
+    return;
+  }
+  const report = JSON.parse(fs.readFileSync(out, 'utf8'));
+  const score = (c) => (report.categories[c].score === null ? 'n/a' :
+                        Math.round(report.categories[c].score * 100));
+  const fcp = report.audits['first-contentful-paint'];
+  const failed = Object.values(report.audits)
+                     .filter((a) => a.score !== null && a.score < 1 &&
+                                    a.scoreDisplayMode === 'binary')
+                     .map((a) => a.id);
+  console.log(`lighthouse ${report.lighthouseVersion} (${report.configSettings.formFactor}): ` +
+              `accessibility ${score('accessibility')}, best practices ` +
+              `${score('best-practices')}, performance ${score('performance')}; first ` +
+              `contentful paint ${fcp.displayValue || fcp.errorMessage}` +
+              (failed.length > 0 ? `; failing: ${failed.join(', ')}` : ''));
+  fs.rmSync(path.dirname(out), {recursive: true, force: true});
+}
+
 (async () => {
   transferSize();
   const session = await d.start();
   try {
     await firstPicture(session);
     await play(session);
+    await phone(session, 1);
+    await phone(session, 6);
+    lighthouse(session.url);
   } finally {
     await session.close();
   }

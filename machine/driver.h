@@ -23,6 +23,10 @@ public:
     // The latest clock a poll may sleep to before calling OnTimePassed.
     virtual uint64_t WakeLimit() const { return UINT64_MAX; }
 
+    // True while the program is to run at full speed: the backend's waits then neither
+    // sleep nor show the screen (a replay on its way to the game it is to show).
+    virtual bool FastForward() const { return false; }
+
     // True while the driver presses the keys (a replay): the player's keyboard and
     // gamepads then reach only OnPlayerKey.
     virtual bool PressesKeys() const { return false; }

@@ -335,6 +335,7 @@ void DeliverByte(uint8_t byte) {
         machine.keyboardTap(byte);
     }
     machine.keyboardData = byte;
+    ++machine.keyboardBytes;
     machine.keyboardVector();
 }
 

@@ -40,6 +40,7 @@ struct Machine {
     // Keyboard controller.
     uint8_t keyboardData;
     void (*keyboardVector)();
+    uint64_t keyboardBytes;  // how many bytes the controller has passed on
 
     uint16_t speakerHz;  // the tone sounding now; 0 while silent
     Phase phase;

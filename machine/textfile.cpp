@@ -5,9 +5,11 @@
 
 #include "platform/textfile.h"
 
+#include <map>
 #include <string>
 
 #include "machine/textfile_errors.h"
+#include "machine/textfile_overlay.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -69,4 +71,62 @@ void InvalidNumber(std::string_view name, int line, std::string_view word,
     RunError(kErrorInvalidNumber, "cannot read " + std::string(name) + ", line " +
                                       std::to_string(line) + ": '" + shown + "' " +
                                       std::string(problem));
+}
+
+// The files a replay holds in memory (textfile_overlay.h).
+namespace {
+
+std::map<std::string, std::string, std::less<>>& Overlay() {
+    static std::map<std::string, std::string, std::less<>> files;
+    return files;
+}
+
+}  // namespace
+
+void OverlayTextFile(std::string_view name, std::string_view contents) {
+    Overlay()[std::string(name)] = std::string(contents);
+}
+
+void ClearTextFileOverlay() {
+    Overlay().clear();
+}
+
+bool ReadOverlaid(std::string_view name, std::string& contents) {
+    const auto found = Overlay().find(name);
+    if (found == Overlay().end()) {
+        return false;
+    }
+    contents = found->second;
+    return true;
+}
+
+bool WriteOverlaid(std::string_view name, std::string_view contents) {
+    const auto found = Overlay().find(name);
+    if (found == Overlay().end()) {
+        return false;
+    }
+    found->second = std::string(contents);
+    return true;
+}
+
+namespace {
+
+std::map<std::string, std::string, std::less<>>& FirstReads() {
+    static std::map<std::string, std::string, std::less<>> reads;
+    return reads;
+}
+
+}  // namespace
+
+void NoteTextFileRead(std::string_view name, std::string_view contents) {
+    FirstReads().emplace(std::string(name), std::string(contents));
+}
+
+bool FirstTextFileRead(std::string_view name, std::string& contents) {
+    const auto found = FirstReads().find(name);
+    if (found == FirstReads().end()) {
+        return false;
+    }
+    contents = found->second;
+    return true;
 }

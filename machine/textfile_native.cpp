@@ -19,10 +19,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <string>
 
 #include "machine/textfile_errors.h"
+#include "machine/textfile_overlay.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -82,7 +84,13 @@ private:
 
 // ---------------------------------------------------------------- reading
 
-std::string ReadTextFile(std::string_view name) {
+namespace {
+
+std::string ReadFromDisk(std::string_view name) {
+    std::string overlaid;
+    if (ReadOverlaid(name, overlaid)) {
+        return overlaid;  // a replay's own settings
+    }
     // A text file of the game is a few kilobytes; a device or a runaway file under its
     // name is read no further than this.
     constexpr size_t kMaxBytes = size_t{1} << 24;
@@ -116,6 +124,14 @@ std::string ReadTextFile(std::string_view name) {
     if (contents.size() > kMaxBytes) {
         contents.resize(kMaxBytes);
     }
+    return contents;
+}
+
+}  // namespace
+
+std::string ReadTextFile(std::string_view name) {
+    std::string contents = ReadFromDisk(name);
+    NoteTextFileRead(name, contents);
     return contents;
 }
 
@@ -258,19 +274,21 @@ bool WriteAll(int fd, std::string_view contents) {
 
 namespace {
 
-void SaveTrying(std::string_view name, std::string_view contents, const SavePlace& place,
-                const std::function<std::string(int attempt)>& nameFor) {
+// The safe save into `place`: 0, or the run-time error number of the step that failed,
+// the temporary file taken away again.
+int SaveTrying(std::string_view contents, const SavePlace& place,
+               const std::function<std::string(int attempt)>& nameFor) {
     constexpr int kAttempts = 100;
     Descriptor directory(open(place.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.Get() < 0) {
-        CannotWrite(name, ErrorNumberOf(errno, true));
+        return ErrorNumberOf(errno, true);
     }
     // A file without any write permission is the player's way of keeping it as it is,
     // for the superuser too, who may write anything: judged by its permission bits.
     struct stat old {};
     const bool exists = fstatat(directory.Get(), place.file.c_str(), &old, 0) == 0;
     if (exists && S_ISREG(old.st_mode) && (old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-        CannotWrite(name, kErrorAccessDenied);
+        return kErrorAccessDenied;
     }
     RemoveLeftovers(place);
     // Exclusively and never through a link: a name already in use, whatever it is, is
@@ -285,28 +303,29 @@ void SaveTrying(std::string_view name, std::string_view contents, const SavePlac
         error = fd < 0 ? errno : 0;
     }
     if (fd < 0) {
-        CannotWrite(name, ErrorNumberOf(error, true));
+        return ErrorNumberOf(error, true);
     }
     Descriptor file(fd);
     // Every failure from here takes the temporary file away again.
     const auto failed = [&](int error) {
         file.Close();
         unlinkat(directory.Get(), temporary.c_str(), 0);
-        CannotWrite(name, ErrorNumberOf(error, true));
+        return ErrorNumberOf(error, true);
     };
     if (exists && S_ISREG(old.st_mode)) {
         fchmod(file.Get(), old.st_mode & 0777);  // the new file keeps the old one's permissions
     }
     if (!WriteAll(file.Get(), contents) || fsync(file.Get()) != 0) {
-        failed(errno);
+        return failed(errno);
     }
     if (!file.Close()) {
-        failed(errno);
+        return failed(errno);
     }
     if (renameat(directory.Get(), temporary.c_str(), directory.Get(), place.file.c_str()) != 0) {
-        failed(errno);
+        return failed(errno);
     }
     SyncDirectory(directory.Get());
+    return 0;
 }
 
 SavePlace PlaceOf(std::string_view name) {
@@ -321,12 +340,50 @@ SavePlace PlaceOf(std::string_view name) {
 }  // namespace
 
 void WriteTextFile(std::string_view name, std::string_view contents) {
+    if (WriteOverlaid(name, contents)) {
+        return;
+    }
     const SavePlace place = PlaceOf(name);
-    SaveTrying(name, contents, place,
-               [&place](int) { return TemporaryName(place.file, DrawNumber()); });
+    WriteTextFileTrying(name, contents,
+                        [&place](int) { return TemporaryName(place.file, DrawNumber()); });
 }
 
 void WriteTextFileTrying(std::string_view name, std::string_view contents,
                          const std::function<std::string(int attempt)>& nameFor) {
-    SaveTrying(name, contents, PlaceOf(name), nameFor);
+    const int failed = SaveTrying(contents, PlaceOf(name), nameFor);
+    if (failed != 0) {
+        CannotWrite(name, failed);
+    }
+}
+
+bool SaveFileIn(std::string_view folder, std::string_view name, std::string_view contents,
+                std::string& error) {
+    SavePlace place;
+    place.directory = std::string(folder);
+    place.file = std::string(name);
+    if (mkdir(place.directory.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = "cannot make the folder " + place.directory + ": " + std::strerror(errno);
+        return false;
+    }
+    const int failed = SaveTrying(
+        contents, place, [&place](int) { return TemporaryName(place.file, DrawNumber()); });
+    if (failed != 0) {
+        error = "cannot write " + place.directory + "/" + place.file + ": " +
+                (failed == kErrorAccessDenied   ? "access denied"
+                 : failed == kErrorPathNotFound ? "path not found"
+                 : failed == kErrorTooManyFiles ? "too many open files"
+                                                : "disk write error");
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFileIn(std::string_view folder, std::string_view name) {
+    const std::string path(folder);
+    Descriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    const std::string entry(name);
+    return directory.Get() >= 0 &&
+           fstatat(directory.Get(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(status.st_mode) && unlinkat(directory.Get(), entry.c_str(), 0) == 0;
 }

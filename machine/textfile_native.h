@@ -1,5 +1,6 @@
-// What the native text files show their tests: the temporary names a save uses, and
-// the save with the would-be names given instead of drawn.
+// What the native text files show their tests (the temporary names a save uses, and the
+// save with the would-be names given instead of drawn), and the same safe save into a
+// folder of the current directory for the kept games.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +20,12 @@ bool IsTemporaryName(std::string_view name, std::string_view entry);
 // save replaces.
 void WriteTextFileTrying(std::string_view name, std::string_view contents,
                          const std::function<std::string(int attempt)>& nameFor);
+
+// Saves `contents` as FOLDER/NAME the way WriteTextFile saves into the current directory,
+// making the folder when it is missing. A failure is no run-time error: false with the
+// reason in `error`, and the program goes on.
+bool SaveFileIn(std::string_view folder, std::string_view name, std::string_view contents,
+                std::string& error);
+
+// Removes FOLDER/NAME when it is a regular file (a link of that name stays).
+bool RemoveFileIn(std::string_view folder, std::string_view name);

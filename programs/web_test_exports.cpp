@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include "backends/web/frame_record.h"
+#include "base/game_state.h"
 #include "input/keyboard.h"
 #include "machine/backend.h"
 #include "machine/machine.h"
@@ -37,6 +38,25 @@ EMSCRIPTEN_KEEPALIVE int zader_test_divisor() {
 // The key table's entry for `code`: 1 while the game sees the key held.
 EMSCRIPTEN_KEEPALIVE int zader_test_key_down(int code) {
     return code >= 0 && code < 256 ? keyDown[code] : 0;
+}
+
+// How many bytes the keyboard has sent the game so far.
+EMSCRIPTEN_KEEPALIVE double zader_test_keyboard_bytes() {
+    return static_cast<double>(machine.keyboardBytes);
+}
+
+// How many of the player's and the saucer's bullets fly, and the square of the
+// ship's speed (pixels a frame).
+EMSCRIPTEN_KEEPALIVE int zader_test_bullets_live() {
+    int live = 0;
+    for (int i = 1; i <= kBulletSlots; ++i) {
+        live += game.bulletLive[i] ? 1 : 0;
+    }
+    return live;
+}
+
+EMSCRIPTEN_KEEPALIVE double zader_test_ship_speed() {
+    return game.shipVX * game.shipVX + game.shipVY * game.shipVY;
 }
 
 // The tone the speaker is sounding now (0: silent).

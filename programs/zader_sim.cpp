@@ -10,10 +10,15 @@
 #include "backends/headless/headless.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "machine/textfile_overlay.h"
 #include "platform/runtime.h"
+#include "session/dump.h"
+#include "session/games.h"
+#include "session/record.h"
 #include "session/runner.h"
 #include "session/script.h"
 #include "session/script_files.h"
+#include "session/verify.h"
 #include "shell/zader.h"
 #include "zader_version.h"
 
@@ -21,7 +26,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zader-sim [--seed N] [--time-of-day T] [--dump-at-exit]\n"
-    "                 [--check-crc32 FILE=XXXXXXXX ...] [SCRIPT]\n"
+    "                 [--check-crc32 FILE=XXXXXXXX ...] [--record FILE] [SCRIPT]\n"
+    "       zader-sim --verify RECORD\n"
     "Runs Zader on a headless machine: virtual clock, scripted keys, recorded speaker.\n"
     "Commands come from SCRIPT, or from standard input without it; output is JSON lines.\n"
     "  frames N | ms N | idle          let the program run\n"
@@ -39,12 +45,43 @@ constexpr const char* kUsage =
     "  --dump-at-exit           print a whole dump just before the run's last line\n"
     "  --check-crc32 FILE=XXXXXXXX\n"
     "                           refuse to run unless FILE here has that CRC-32\n"
+    "  --made-by NAME           the program that made a record (zader-1.0.0)\n"
+    "  --record FILE            write the session to FILE as the window records it\n"
+    "  --verify RECORD          replay a record and check every game it claims and its\n"
+    "                           final dump: one JSON line, exit 0 if all hold, else 64\n"
     "A script whose first line is \"#! zader-sim OPTIONS\" (as zader --record writes)\n"
-    "brings its own options; those of the command line come after them.\n";
+    "brings its own options; those of the command line come after them. A record\n"
+    "(its first line says --made-by) replays on the settings it carries, never on the\n"
+    "zaderdata here.\n";
 
 int Refuse(const std::string& reason, bool withUsage) {
     std::fprintf(stderr, "zader-sim: %s\n%s", reason.c_str(), withUsage ? kUsage : "");
     return 64;
+}
+
+// zader-sim --verify RECORD: the record replayed on the headless machine and every claim
+// it makes held against what the replay gave.
+int Verify(const std::string& path) {
+    LoadedRecord record;
+    std::string error;
+    if (!LoadRecord(path, record, error) || !PrepareReplay(record, error)) {
+        return Refuse(error, false);
+    }
+    VerifyRunner runner(record.commands);
+    ResetMachine();
+    ResetHeadless(&runner, StartingTimeOfDay(record.options));
+    int status = -1;
+    try {
+        ZaderMain();
+    } catch (const ProgramExit&) {
+        status = -1;
+    } catch (const ScriptEnd& end) {
+        status = end.status;
+    }
+    std::string line;
+    const bool verified = Verdict(record, runner.Games(), DumpJson({}), status, line);
+    PrintLine(line);
+    return verified ? 0 : 64;
 }
 
 }  // namespace
@@ -52,6 +89,7 @@ int Refuse(const std::string& reason, bool withUsage) {
 int main(int argc, char** argv) {
     UseBinaryStandardStreams();  // the same bytes out on every system
     std::vector<std::string> words;
+    std::string recordPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -61,6 +99,19 @@ int main(int argc, char** argv) {
         if (arg == "--version") {
             std::printf("zader-sim %s\n", kZaderVersion);
             return 0;
+        }
+        if (arg == "--verify") {
+            if (argc != 3 || i != 1) {
+                return Refuse("--verify takes one record and nothing else", true);
+            }
+            return Verify(argv[2]);
+        }
+        if (arg == "--record") {
+            if (i + 1 >= argc) {
+                return Refuse("--record takes a file", true);
+            }
+            recordPath = argv[++i];
+            continue;
         }
         words.push_back(arg);
     }
@@ -78,18 +129,35 @@ int main(int argc, char** argv) {
     RunOptions options;
     std::vector<Command> commands;
     bool parsed = false;
+    std::ostringstream text;
     if (!rest.empty()) {
-        std::string text;
-        if (!ReadScriptFile(rest[0], text, error)) {
+        std::string contents;
+        if (!ReadScriptFile(rest[0], contents, error)) {
             return Refuse(error, false);
         }
-        std::istringstream file(text);
-        parsed = ParseScript(file, ScriptKind::Script, commands, options, error);
+        text << contents;
     } else {
-        parsed = ParseScript(std::cin, ScriptKind::Script, commands, options, error);
+        // No more than a script may hold: ParseScript refuses what goes beyond.
+        std::string contents(kMaxScriptBytes + 1, '\0');
+        std::cin.read(contents.data(), static_cast<std::streamsize>(contents.size()));
+        contents.resize(static_cast<size_t>(std::cin.gcount()));
+        text << contents;
     }
+    std::istringstream script(text.str());
+    parsed = ParseScript(script, ScriptKind::Script, commands, options, error);
     if (!parsed) {
         return Refuse(error, false);
+    }
+    // A record of ours replays on the settings it brought (a script may add commands
+    // to a record: only its notes are read as a record's).
+    if (!options.madeBy.empty()) {
+        RecordNotes notes;
+        if (!ReadRecordNotes(text.str(), notes, error)) {
+            return Refuse((rest.empty() ? "standard input" : rest[0]) + ": " + error, false);
+        }
+        if (notes.settingsGiven) {
+            OverlayTextFile("zaderdata", notes.settings);
+        }
     }
     rest.clear();
     ParseRunOptions(words, options, rest, error);
@@ -99,15 +167,25 @@ int main(int argc, char** argv) {
 
     ScriptRunner runner(std::move(commands), options.dumpAtExit, "zader-sim");
     ResetMachine();
-    ResetHeadless(&runner, StartingTimeOfDay(options));
+    const uint32_t timeOfDay = StartingTimeOfDay(options);
+    MachineDriver* driver = &runner;
+    if (!recordPath.empty()) {
+        if (!StartRecording(recordPath, false, error)) {
+            return Refuse(error, false);
+        }
+        driver = RecordAround(&runner, timeOfDay);
+    }
+    ResetHeadless(driver, timeOfDay);
     int code = 0;
     try {
         code = ZaderMain();
     } catch (const ProgramExit& exit) {
         code = exit.code;
     } catch (const ScriptEnd& end) {
+        EndRecording(false);
         return end.status;
     }
+    EndRecording(true);
     runner.ProgramEnded(code);
     return code;
 }

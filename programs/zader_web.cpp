@@ -1,17 +1,67 @@
 // The entry of the browser build: the game on the browser backend (its files through
-// web_textfile.cpp). When the program ends, the page shows what it wrote.
+// web_textfile.cpp). Every session is recorded and each game that ranks among the ten
+// best is kept in the browser's storage (page/best.js); a record the page asks for is
+// replayed instead. When the program ends, the page shows what it wrote.
+
+#include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "backends/web/web.h"
 #include "machine/backend.h"
 #include "machine/machine.h"
 #include "platform/runtime.h"
+#include "session/games.h"
+#include "session/record.h"
+#include "session/runner.h"
 #include "shell/zader.h"
 
+namespace {
+
+bool KeepInPage(const std::string& text, const GameResult& game, std::string& error) {
+    if (zader_page_keep_game(text.data(), static_cast<int>(text.size()), game.score.c_str(),
+                             game.level, game.number, static_cast<double>(game.frames),
+                             game.at.c_str()) == 0) {
+        error = "the browser's storage is full or switched off";
+        return false;
+    }
+    return true;
+}
+
+// The record the page asks to replay; false when it asks for none or it is refused.
+bool StartAskedReplay() {
+    int game = 0;
+    const int length = zader_page_replay_text(nullptr, 0, &game);
+    if (length < 0) {
+        return false;
+    }
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    zader_page_replay_text(text.data(), length + 1, &game);
+    text.resize(static_cast<size_t>(length));
+    std::string error;
+    if (!StartReplayOf("the record", text, game, error)) {
+        zader_page_replay_refused(error.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int main() {
+    // The shipped data files are the current directory's, for a record's CRC-32 check.
+    if (chdir("/shipped") != 0) {
+        std::perror("/shipped");
+    }
     ResetMachine();
+    SetGameKeeper(KeepInPage);
+    std::string error;
+    if (!StartAskedReplay()) {
+        StartRecording("", true, error);
+    }
     int code = 0;
+    bool replayStopped = false;
     try {
         code = ZaderMain();
     } catch (const ProgramExit& exit) {
@@ -19,7 +69,11 @@ int main() {
         ResetMachine();
         BackendShutdown();
         code = exit.code;
+    } catch (const ScriptEnd& end) {
+        code = end.status;
+        replayStopped = true;
     }
+    EndSession(code, replayStopped);
     std::fflush(stdout);
     std::fflush(stderr);
     zader_page_ended(code);

@@ -13,15 +13,16 @@
 #include "machine/backend.h"
 #include "machine/driver.h"
 #include "machine/machine.h"
+#include "machine/textfile_overlay.h"
 #include "platform/timer.h"
 #include "session/dump.h"
+#include "session/games.h"
 #include "session/runner.h"
 #include "session/script.h"
 #include "session/script_files.h"
+#include "session/verify.h"
 
 namespace {
-
-constexpr const char* kDataFiles[] = {"Colision.tbl", "zaderdata"};
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -30,8 +31,30 @@ struct FileCloser {
 // ---------------------------------------------------------------- recording
 
 void PlaceHere();
+void NoteGames();
 
 struct Recording : MachineDriver {
+    // zader-sim's runner drives the session it records; the window's player needs none.
+    void OnWait(WaitReason reason) override {
+        NoteGames();  // before the runner goes on, as a replay sees it
+        if (inner != nullptr) {
+            inner->OnWait(reason);
+        }
+    }
+    void OnTimePassed() override {
+        if (inner != nullptr) {
+            inner->OnTimePassed();
+        }
+    }
+    void OnFrameEnd() override {
+        NoteGames();
+        if (inner != nullptr) {
+            inner->OnFrameEnd();
+        }
+    }
+    uint64_t WakeLimit() const override {
+        return inner != nullptr ? inner->WakeLimit() : UINT64_MAX;
+    }
     // The time of day the game is seeded from goes into the record's first line.
     uint32_t TimeOfDay(uint32_t clockValue) override {
         options.timeOfDayGiven = true;
@@ -46,10 +69,13 @@ struct Recording : MachineDriver {
         finalDump = DumpJson({});
     }
 
+    MachineDriver* inner = nullptr;
     std::unique_ptr<std::FILE, FileCloser> file;
     std::string path;
+    bool keepBest = false;
     RunOptions options;
-    std::string body;  // the commands, written out at the end
+    GameWatch watch;
+    std::string body;  // the commands and the notes of the games so far
     // Where the script stands: the frames ended and the polls counted when it was
     // last taken up. A script is first taken up at the program's first poll.
     uint64_t frames = 0;
@@ -60,6 +86,7 @@ struct Recording : MachineDriver {
 };
 
 Recording* recording = nullptr;
+GameKeeper keeper = nullptr;
 
 // Brings the script up to where the program stands now: the frame end it has just
 // reached, or the poll it is in.
@@ -93,26 +120,82 @@ void TapKeyboard(uint8_t byte) {
     r.body.append((byte & 0x80) != 0 ? "up " : "down ").append(std::to_string(code)).append("\n");
 }
 
-void WriteRecord() {
+// The record's opening lines: how to replay it, what it was made with and on.
+std::string Header() {
+    const Recording& r = *recording;
+    std::string text = HashBangLine(r.options) + "\n";
+    // zaderdata as the game read it at start-up, wherever the backend keeps it.
+    std::string settings;
+    if (FirstTextFileRead("zaderdata", settings)) {
+        text.append(SettingsLines(settings));
+    }
+    text.append(
+        "# A session of zader. Replay it with zader-sim (the line above checks\n"
+        "# Colision.tbl; the zaderdata-hex lines are the settings it started with), with\n"
+        "# zader --replay, or prove its games with zader-sim --verify. Each game's end is\n"
+        "# noted as it happens; the last line is the program's own dump at the end.\n");
+    return text;
+}
+
+// At each wait: a game that has just ended is noted, and kept when it ranks among the
+// ten best. The record kept ends here, so that its replay ends where the game did.
+void NoteGames() {
     Recording& r = *recording;
-    if (!r.closed) {
+    if (!r.watch.Observe()) {
+        return;
+    }
+    GameResult ended = r.watch.Games().back();
+    ended.at = UtcNow();
+    PlaceHere();
+    r.body.append(GameLine(ended)).append("\n");
+    if (!r.keepBest) {
+        return;
+    }
+    const std::string text = Header() + r.body + "# final " + DumpJson({}) + "\n";
+    std::string error;
+    if (keeper != nullptr && !keeper(text, ended, error)) {
+        // The game plays on: a game that cannot be kept is no reason to stop.
+        std::fprintf(stderr, "zader: game %d (score %s) cannot be kept: %s\n", ended.number,
+                     ended.score.c_str(), error.c_str());
+    }
+}
+
+void WriteRecord(bool programEnded) {
+    Recording& r = *recording;
+    if (!r.closed && programEnded) {
         // The program ended on its own after the last poll or frame end: the replay
         // runs on from there until it ends too.
         PlaceHere();
         r.body.append("frames 1\n");
+    } else if (!r.closed) {
+        PlaceHere();  // a script ended it where it stood: so does the replay
     }
-    std::string text = HashBangLine(r.options) + "\n";
-    text.append(
-        "# A session of zader, recorded with --record. Replay it with zader-sim in a\n"
-        "# directory holding the data files as they were (the line above checks them),\n"
-        "# or with zader --replay. The last line is the window's own dump at the end.\n");
-    text.append(r.body);
+    if (!r.file) {
+        return;
+    }
+    std::string text = Header() + r.body;
     // Closed, the program is taken to end where it stood: a replay quits there too,
     // before the game puts the machine back on its way out.
     text.append("# final ").append(r.closed ? r.finalDump : DumpJson({})).append("\n");
     if (std::fputs(text.c_str(), r.file.get()) < 0 || std::fclose(r.file.release()) != 0) {
         std::fprintf(stderr, "zader: cannot write the record %s\n", r.path.c_str());
     }
+}
+
+Recording& NewRecording() {
+    static std::unique_ptr<Recording> fresh;
+    fresh = std::make_unique<Recording>();
+    Recording& session = *fresh;
+    session.options.dumpAtExit = true;
+    session.options.madeBy = ProgramVersion();
+    uint32_t crc = 0;
+    if (FileCrc32("Colision.tbl",
+                  crc)) {  // a missing file: the game reports it, and so will a replay
+        session.options.checks.push_back(DataCheck{"Colision.tbl", crc});
+    }
+    recording = &session;
+    machine.keyboardTap = TapKeyboard;
+    return session;
 }
 
 // ---------------------------------------------------------------- replaying
@@ -125,9 +208,10 @@ constexpr int kEscapeCode = 1;
 // but for Escape held for a second; closing the window quits.
 class WindowReplay : public ScriptRunner {
 public:
-    WindowReplay(std::vector<Command> commands, const RunOptions& options)
+    WindowReplay(std::vector<Command> commands, const RunOptions& options, uint64_t shownFrom)
         : ScriptRunner(std::move(commands), options.dumpAtExit, "zader"),
-          timeOfDay_(StartingTimeOfDay(options)) {}
+          timeOfDay_(StartingTimeOfDay(options)),
+          shownFrom_(shownFrom) {}
 
     void OnWait(WaitReason reason) override {
         if (escapeSince_ != 0 && BackendClock() - escapeSince_ >= kEscapeHoldClocks) {
@@ -136,6 +220,7 @@ public:
         ScriptRunner::OnWait(reason);
     }
     bool PressesKeys() const override { return true; }
+    bool FastForward() const override { return machine.framesEnded < shownFrom_; }
     void OnPlayerKey(int code, bool down) override {
         if (code == kEscapeCode) {
             escapeSince_ = down ? std::max<uint64_t>(BackendClock(), 1) : 0;
@@ -146,6 +231,7 @@ public:
 
 private:
     uint32_t timeOfDay_;
+    uint64_t shownFrom_;        // frames ended when the game to show begins
     uint64_t escapeSince_ = 0;  // clock of the Escape press, 0 while it is up
 };
 
@@ -153,55 +239,73 @@ std::unique_ptr<WindowReplay> replay;
 
 }  // namespace
 
-bool StartRecording(const std::string& path, std::string& error) {
-    static std::unique_ptr<Recording> session;
-    session = std::make_unique<Recording>();
-    session->file.reset(std::fopen(path.c_str(), "wb"));
-    if (!session->file) {
-        error = "cannot write the record " + path;
-        return false;
-    }
-    session->path = path;
-    session->options.dumpAtExit = true;
-    for (const char* name : kDataFiles) {
-        uint32_t crc = 0;
-        if (FileCrc32(name, crc)) {  // a missing file: the game reports it, and so will a replay
-            session->options.checks.push_back(DataCheck{name, crc});
+bool StartRecording(const std::string& path, bool keepBest, std::string& error) {
+    std::unique_ptr<std::FILE, FileCloser> file;
+    if (!path.empty()) {
+        file.reset(std::fopen(path.c_str(), "wb"));
+        if (!file) {
+            error = "cannot write the record " + path;
+            return false;
         }
     }
-    recording = session.get();
-    machine.keyboardTap = TapKeyboard;
-    SetDriver(session.get());
+    Recording& session = NewRecording();
+    session.file = std::move(file);
+    session.path = path;
+    session.keepBest = keepBest;
+    SetDriver(&session);
     return true;
 }
 
-bool StartReplay(const std::string& path, std::string& error) {
-    // A record may come from anyone: it is read only if it is a regular file, and it
-    // may hold only what the recorder writes.
+MachineDriver* RecordAround(MachineDriver* inner, uint32_t timeOfDay) {
+    recording->inner = inner;
+    recording->TimeOfDay(timeOfDay);
+    return recording;
+}
+
+void SetGameKeeper(GameKeeper keep) {
+    keeper = keep;
+}
+
+bool StartReplay(const std::string& path, int game, std::string& error) {
     std::string text;
     if (!ReadScriptFile(path, text, error)) {
         return false;
     }
-    std::istringstream in(text);
-    std::vector<Command> commands;
-    RunOptions options;
-    if (!ParseScript(in, ScriptKind::Record, commands, options, error)) {
-        error = path + ": " + error;
+    return StartReplayOf(path, text, game, error);
+}
+
+bool StartReplayOf(const std::string& name, const std::string& text, int game, std::string& error) {
+    const std::string& path = name;
+    LoadedRecord record;
+    if (!ParseRecord(name, text, record, error) || !PrepareReplay(record, error)) {
         return false;
     }
-    if (!CheckDataFiles(options, error)) {
-        return false;
+    uint64_t shownFrom = 0;
+    if (game > 0) {
+        if (static_cast<size_t>(game) > record.notes.games.size()) {
+            error = path + " holds " + std::to_string(record.notes.games.size()) +
+                    " game(s): there is no game " + std::to_string(game);
+            return false;
+        }
+        const GameResult& shown = record.notes.games[static_cast<size_t>(game) - 1];
+        shownFrom = shown.end - shown.frames;
     }
-    replay = std::make_unique<WindowReplay>(std::move(commands), options);
+    replay = std::make_unique<WindowReplay>(std::move(record.commands), record.options, shownFrom);
     SetDriver(replay.get());
     return true;
 }
 
-void EndSession(int code, bool replayStopped) {
+void EndRecording(bool programEnded) {
     if (recording != nullptr) {
-        WriteRecord();
+        WriteRecord(programEnded);
         machine.keyboardTap = nullptr;
         recording = nullptr;
+    }
+}
+
+void EndSession(int code, bool replayStopped) {
+    if (recording != nullptr) {
+        EndRecording(true);
         SetDriver(nullptr);
     }
     if (replay != nullptr) {

@@ -85,6 +85,9 @@ void ScriptRunner::Quit() const {
 }
 
 void ScriptRunner::End(const char* how, int status) const {
+    if (quiet_) {
+        throw ScriptEnd{status};
+    }
     if (dumpAtExit_) {
         PrintLine(DumpJson({}));
     }

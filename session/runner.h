@@ -38,6 +38,9 @@ public:
     // Ends the run at once, as the quit command does (the window is closed).
     [[noreturn]] void Quit() const;
 
+    // Prints no end line and no dump at the end (a verification gives its own verdict).
+    void SetQuiet() { quiet_ = true; }
+
 private:
     enum class Block { None, Frames, Ms, Polls, Idle };
 
@@ -51,6 +54,7 @@ private:
 
     std::vector<Command> commands_;
     bool dumpAtExit_;
+    bool quiet_ = false;
     const char* program_;
     size_t next_ = 0;
     bool started_ = false;

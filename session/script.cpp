@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "machine/textfile_overlay.h"
 #include "platform/vga.h"
 #include "session/dump.h"
 #include "session/fields.h"
@@ -109,6 +110,17 @@ bool ParseRunOptions(const std::vector<std::string>& words, RunOptions& options,
             }
             const auto crc = static_cast<uint32_t>(std::stoul(hex, nullptr, 16));
             options.checks.push_back(DataCheck{file, crc});
+        } else if (word == "--made-by") {
+            const std::string value = hasValue ? words[++i] : "";
+            const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '-' ||
+                       c == '_' || c == '+';
+            });
+            if (value.empty() || value.size() > 64 || !plain) {
+                error = "--made-by takes the name and version of a program, such as zader-1.0.0";
+                return false;
+            }
+            options.madeBy = value;
         } else if (word.size() > 1 && word[0] == '-') {
             error = "unknown option " + word;
             return false;
@@ -133,6 +145,9 @@ std::string HashBangLine(const RunOptions& options) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "%08x", check.crc);
         line.append(" --check-crc32 ").append(check.file).append("=").append(hex);
+    }
+    if (!options.madeBy.empty()) {
+        line.append(" --made-by ").append(options.madeBy);
     }
     return line;
 }
@@ -381,13 +396,42 @@ bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& comman
 
 // ---------------------------------------------------------------- data files
 
+namespace {
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) {
+            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        table[n] = c;
+    }
+    return table;
+}
+
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+}  // namespace
+
+uint32_t Crc32(std::string_view bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        c = kCrcTable[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
 bool CheckDataFiles(const RunOptions& options, std::string& error) {
     for (const DataCheck& check : options.checks) {
         char expected[16];
         std::snprintf(expected, sizeof expected, "%08x", check.crc);
         uint32_t crc = 0;
+        std::string overlaid;
         std::string why;
-        if (!FileCrc32(check.file, crc, why)) {
+        if (ReadOverlaid(check.file, overlaid)) {
+            crc = Crc32(overlaid);  // the copy a record brought is what the replay reads
+        } else if (!FileCrc32(check.file, crc, why)) {
             error = check.file + ": cannot read it here: " + why +
                     " (the record was made with CRC-32 " + expected + ")";
             return false;

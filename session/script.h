@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct FieldInfo;
@@ -38,6 +39,7 @@ struct RunOptions {
     uint32_t timeOfDay = 0;  // hundredths of a second since midnight, as the clock gives it
     bool dumpAtExit = false;
     std::vector<DataCheck> checks;
+    std::string madeBy;  // the program and version that made a record: zader-1.0.0
 };
 
 // The virtual time of day that --seed N stands for, for every N from -4294967295 to
@@ -68,9 +70,13 @@ enum class ScriptKind { Script, Record };
 bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& commands,
                  RunOptions& options, std::string& error);
 
+// The CRC-32 of `bytes`.
+uint32_t Crc32(std::string_view bytes);
+
 // Checks the data files named by the options in the current directory (regular files
-// only, see script_files.h); false with a message naming the first file that differs,
-// is missing or is no regular file.
+// only, see script_files.h), or the copy a replay holds in memory (textfile_overlay.h);
+// false with a message naming the first file that differs, is missing or is no regular
+// file.
 bool CheckDataFiles(const RunOptions& options, std::string& error);
 
 // A whole number of at most 18 characters within [low, high].

@@ -36,3 +36,7 @@ if(TARGET zader_sdl AND NOT WIN32)
                      ${CMAKE_CURRENT_BINARY_DIR}/zader.ico ${PROJECT_SOURCE_DIR}/desktop/zader.ico)
   endif()
 endif()
+# The scripted player that makes the records of tests/records (see there).
+add_executable(zader-record-player ${PROJECT_SOURCE_DIR}/tools/record_player.cpp)
+target_link_libraries(zader-record-player PRIVATE zader_session ${ZADER_CORE} zader_headless
+                                                  zader_tree)

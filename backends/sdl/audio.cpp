@@ -97,6 +97,10 @@ void OpenAudio() {
 }
 
 bool audioOpened = false;
+// While a replay runs at full speed the device is paused and the requests wait: only
+// the last one counts when it plays again.
+bool audioHeld = false;
+uint16_t heldHz = 0;
 
 }  // namespace
 
@@ -108,8 +112,22 @@ void BackendOpenSpeaker() {
 }
 
 void BackendSpeaker(uint16_t hz, uint64_t stamp) {
-    if (toneSchedule != nullptr) {
+    heldHz = hz;
+    if (toneSchedule != nullptr && !audioHeld) {
         toneSchedule->Request(stamp, hz);
+    }
+}
+
+void HoldAudio(bool hold) {
+    if (audioDevice == 0 || hold == audioHeld) {
+        return;
+    }
+    audioHeld = hold;
+    SDL_PauseAudioDevice(audioDevice, hold ? 1 : 0);
+    if (!hold) {
+        // The clock jumped while the speaker was held: the tone it stands at now, from
+        // now, and the schedule finds the device's pace again by itself.
+        toneSchedule->Request(BackendClock(), heldHz);
     }
 }
 

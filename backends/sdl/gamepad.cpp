@@ -1,4 +1,5 @@
-// The gamepads: each pad's buttons and directions, and which codes they hold.
+// The gamepads: each pad's buttons and directions, and which codes they hold, by the
+// mapping the page shares (machine/pad_map.h).
 
 #include "backends/sdl/gamepad.h"
 
@@ -7,82 +8,32 @@
 #include <vector>
 
 #include "machine/driver.h"
+#include "machine/held_keys.h"
 #include "machine/machine.h"
+#include "machine/pad_map.h"
 #include "platform/phase.h"
 
 namespace {
 
-constexpr uint8_t kEscape = 1;
-constexpr uint8_t kF1 = 59;
-
-// What a pad can hold down.
-enum Input {
-    kDpadLeft,
-    kDpadRight,
-    kDpadUp,
-    kStickLeft,
-    kStickRight,
-    kStickUp,
-    kTriggerRight,
-    kButtonA,
-    kButtonB,
-    kButtonX,
-    kButtonStart,
-    kButtonBack,
-    kInputs
-};
-
 struct Pad {
     SDL_GameController* controller;
     SDL_JoystickID id;
-    int held[kInputs];  // the code each input pressed, -1 while it is up
+    KeyHolder held[kPadInputs];  // the code each input pressed
 };
 
 std::vector<Pad> pads;
-int holders[256];  // how many pad inputs hold each code
 bool opened = false;
-
-uint8_t CodeOf(Input input) {
-    const ControlCodes& c = machine.controls;
-    const bool help = CurrentPhase() == Phase::Help;
-    switch (input) {
-        case kDpadLeft:
-        case kStickLeft: return c.rotateLeft;
-        case kDpadRight:
-        case kStickRight: return c.rotateRight;
-        case kDpadUp:
-        case kStickUp:
-        case kTriggerRight: return c.thrust;
-        case kButtonA: return c.fire;
-        case kButtonB: return help ? kEscape : c.hyperspace;
-        case kButtonX: return c.nextShip;
-        case kButtonStart: return c.newGame;
-        case kButtonBack: return help ? kEscape : kF1;
-        case kInputs: break;
-    }
-    return 0;
-}
 
 // An input goes down or up. It releases the code it pressed, whatever the controls
 // or the screen are by then.
-void Hold(Pad& pad, Input input, bool down) {
-    int& held = pad.held[input];
-    if (down == (held >= 0)) {
-        return;
-    }
-    const uint8_t code = down ? CodeOf(input) : static_cast<uint8_t>(held);
-    held = down ? code : -1;
-    const bool before = holders[code] > 0 || KeyboardHolds(code);
-    holders[code] += down ? 1 : -1;
-    const bool after = holders[code] > 0 || KeyboardHolds(code);
-    if (before != after) {
-        DeliverKey(code, after);
-    }
+void Hold(Pad& pad, PadInput input, bool down) {
+    HoldKey(pad.held[input], PadCodeOf(input, machine.controls, CurrentPhase() == Phase::Help),
+            down);
 }
 
 void ReleaseAll(Pad& pad) {
-    for (int input = 0; input < kInputs; ++input) {
-        Hold(pad, static_cast<Input>(input), false);
+    for (int input = 0; input < kPadInputs; ++input) {
+        Hold(pad, static_cast<PadInput>(input), false);
     }
 }
 
@@ -105,11 +56,7 @@ void AddPad(int deviceIndex) {
         SDL_GameControllerClose(controller);  // opened once already: the reference goes
         return;
     }
-    Pad pad{controller, id, {}};
-    for (int& held : pad.held) {
-        held = -1;
-    }
-    pads.push_back(pad);
+    pads.push_back(Pad{controller, id, {}});
 }
 
 void RemovePad(SDL_JoystickID id) {
@@ -123,29 +70,33 @@ void RemovePad(SDL_JoystickID id) {
     }
 }
 
-bool ButtonInput(uint8_t button, Input& input) {
+// SDL's buttons, each the input of the shared table it is.
+bool ButtonInput(uint8_t button, PadInput& input) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: input = kDpadLeft; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: input = kDpadRight; return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: input = kDpadUp; return true;
-        case SDL_CONTROLLER_BUTTON_A: input = kButtonA; return true;
-        case SDL_CONTROLLER_BUTTON_B: input = kButtonB; return true;
-        case SDL_CONTROLLER_BUTTON_X: input = kButtonX; return true;
-        case SDL_CONTROLLER_BUTTON_START: input = kButtonStart; return true;
-        case SDL_CONTROLLER_BUTTON_BACK: input = kButtonBack; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: input = kPadDpadLeft; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: input = kPadDpadRight; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: input = kPadDpadUp; return true;
+        case SDL_CONTROLLER_BUTTON_A: input = kPadButtonA; return true;
+        case SDL_CONTROLLER_BUTTON_B: input = kPadButtonB; return true;
+        case SDL_CONTROLLER_BUTTON_X: input = kPadButtonX; return true;
+        case SDL_CONTROLLER_BUTTON_START: input = kPadButtonStart; return true;
+        case SDL_CONTROLLER_BUTTON_BACK: input = kPadButtonBack; return true;
         default: return false;
     }
 }
 
+// The stick's axes: each keeps the other's last position, so that both say what it holds.
 void Axis(Pad& pad, uint8_t axis, int value) {
     switch (axis) {
         case SDL_CONTROLLER_AXIS_LEFTX:
-            Hold(pad, kStickLeft, value < -kStickDeadZone);
-            Hold(pad, kStickRight, value > kStickDeadZone);
+            Hold(pad, kPadStickLeft, PadStickHolds(kPadStickLeft, value, 0));
+            Hold(pad, kPadStickRight, PadStickHolds(kPadStickRight, value, 0));
             break;
-        case SDL_CONTROLLER_AXIS_LEFTY: Hold(pad, kStickUp, value < -kStickDeadZone); break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            Hold(pad, kPadStickUp, PadStickHolds(kPadStickUp, 0, value));
+            break;
         case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-            Hold(pad, kTriggerRight, value > kTriggerThreshold);
+            Hold(pad, kPadTriggerRight, value > kPadTriggerThreshold);
             break;
         default: break;
     }
@@ -162,9 +113,7 @@ void CloseGamepads() {
         SDL_GameControllerClose(pad.controller);
     }
     pads.clear();
-    for (int& count : holders) {
-        count = 0;
-    }
+    ForgetHolders();
     if (opened) {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         opened = false;
@@ -178,7 +127,7 @@ bool HandlePadEvent(const SDL_Event& event) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             Pad* pad = FindPad(event.cbutton.which);
-            Input input = kInputs;
+            PadInput input = kPadInputs;
             if (pad != nullptr && !Driver().PressesKeys() &&
                 ButtonInput(event.cbutton.button, input)) {
                 Hold(*pad, input, event.type == SDL_CONTROLLERBUTTONDOWN);
@@ -194,10 +143,6 @@ bool HandlePadEvent(const SDL_Event& event) {
         }
         default: return false;
     }
-}
-
-bool PadsHold(uint8_t code) {
-    return holders[code] > 0;
 }
 
 void ReleasePadKeys() {

@@ -1,12 +1,10 @@
 // Input of the SDL backend: SDL's events taken in at the waits and turned into what
 // a PC keyboard would have sent to the keyboard handler (the key map says which
-// key an SDL key is, platform/key_bytes.cpp which bytes it sends); keys held when
+// key an SDL key is, machine/held_keys.cpp what reaches the game); keys held when
 // the window loses the keyboard are released; closing the window ends the program.
 // Alt+Enter and the window's own events go to video.cpp, F12 to screenshot.cpp,
 // the gamepads' events to gamepad.cpp; in a replay (record.cpp) the keyboard only
 // counts how long Escape is held. No mouse.
-
-#include <cstring>
 
 #include "backends/sdl/gamepad.h"
 #include "backends/sdl/keymap.h"
@@ -14,41 +12,17 @@
 #include "backends/sdl/sdl_parts.h"
 #include "backends/sdl/window_fit.h"
 #include "machine/driver.h"
-#include "machine/key_bytes.h"
+#include "machine/held_keys.h"
 #include "machine/machine.h"
 #include "platform/runtime.h"
 
 namespace {
 
-uint8_t heldKeys[256];  // keys whose press has reached the keyboard handler
-
-void SendKey(int code, bool down) {
-    const int held = KeyTableIndexOf(code);
-    if (!down && held >= 0 && PadsHold(static_cast<uint8_t>(held))) {
-        heldKeys[held] = 0;  // a pad holds it still
-        return;
-    }
-    uint8_t bytes[6];
-    const int n = PcKeyBytes(code, down, bytes);
-    for (int i = 0; i < n; ++i) {
-        DeliverByte(bytes[i]);
-    }
-    const int index = KeyTableIndexOf(code);
-    if (index >= 0) {
-        heldKeys[index] = down ? 1 : 0;
-    }
-}
-
 // A key still held when the window loses the keyboard is released, so that it
 // cannot stay down in the key table for good.
 void ReleaseHeldKeys() {
     ReleasePadKeys();
-    for (int code = 0; code < 256; ++code) {
-        if (heldKeys[code] != 0) {
-            heldKeys[code] = 0;
-            DeliverKey(static_cast<uint8_t>(code), false);
-        }
-    }
+    ReleaseKeyboardKeys();
 }
 
 void HandleEvent(const SDL_Event& event) {
@@ -76,12 +50,9 @@ void HandleEvent(const SDL_Event& event) {
                 }
                 return;
             }
-            const int code = PcKeyCodeOf(key);
-            const int index = KeyTableIndexOf(code);
-            if (event.key.repeat != 0 && (index < 0 || heldKeys[index] == 0)) {
-                return;  // repeats of a press the game never saw (held through the title)
+            if (!KeyboardKey(PcKeyCodeOf(key), true, event.key.repeat != 0)) {
+                return;
             }
-            SendKey(code, true);
             if (event.key.repeat == 0) {
                 NotePressTakenIn();
             }
@@ -92,7 +63,7 @@ void HandleEvent(const SDL_Event& event) {
             if (Driver().PressesKeys()) {
                 Driver().OnPlayerKey(PcKeyCodeOf(key), false);
             } else if (key != SDL_SCANCODE_F12 || !F12IsTheWindows()) {
-                SendKey(PcKeyCodeOf(key), false);
+                KeyboardKey(PcKeyCodeOf(key), false, false);
             }
             break;
         }
@@ -114,12 +85,8 @@ void HandleEvent(const SDL_Event& event) {
 
 }  // namespace
 
-bool KeyboardHolds(uint8_t code) {
-    return heldKeys[code] != 0;
-}
-
 void ResetInput() {
-    std::memset(heldKeys, 0, sizeof heldKeys);
+    ResetHeldKeys();
 }
 
 void PumpEvents() {

@@ -34,6 +34,8 @@ void PumpEvents();
 
 // Closes the sound device, if open.
 void CloseAudio();
+// Holds the speaker silent (`hold`), or lets it play again on a fresh schedule.
+void HoldAudio(bool hold);
 
 // ---- timing.cpp: the clock
 

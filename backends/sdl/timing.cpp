@@ -20,6 +20,33 @@ using SteadyClock = std::chrono::steady_clock;
 
 const SteadyClock::time_point kStartTime = SteadyClock::now();
 bool waitedThisFrame = false;
+// While the driver fast-forwards, the clock jumps to each wake-up instead of sleeping to
+// it: the nanoseconds jumped so far are added to the steady clock's.
+int64_t jumpedNs = 0;
+bool fastForwarding = false;
+// Events are taken in every so many waits while fast-forwarding (closing the window, the
+// Escape that ends a replay): often enough to answer, seldom enough to cost nothing.
+constexpr unsigned kFastPumpWaits = 256;
+unsigned fastWaits = 0;
+
+int64_t SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - kStartTime)
+               .count() +
+           jumpedNs;
+}
+
+// The speaker is held while the clock jumps (its schedule follows the steady clock), and
+// starts afresh where the jumps end.
+void NoteFastForward() {
+    const bool fast = Driver().FastForward();
+    if (fast != fastForwarding) {
+        fastForwarding = fast;
+        HoldAudio(fast);
+        if (!fast) {
+            PumpEvents();
+        }
+    }
+}
 
 }  // namespace
 
@@ -29,15 +56,26 @@ int64_t ClockToNanoseconds(uint64_t clock) {
 }
 
 uint64_t BackendClock() {
-    const auto ns =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now() - kStartTime)
-            .count();
+    const int64_t ns = SteadyNanoseconds();
     return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * kTimerInputHz / 1000000000u);
 }
 
 void BackendWait(WaitReason reason) {
     Driver().OnWait(reason);  // a replay's keys come in here, as a record took them
     waitedThisFrame = true;
+    NoteFastForward();
+    if (fastForwarding) {
+        if (++fastWaits % kFastPumpWaits == 0) {
+            PumpEvents();
+        }
+        // The next tick (or the driver's wake-up) is now: one nanosecond past its
+        // moment, so that the clock read back reaches it.
+        const int64_t target =
+            ClockToNanoseconds(std::min(machine.nextTickClock, Driver().WakeLimit())) + 1;
+        jumpedNs += std::max<int64_t>(0, target - SteadyNanoseconds());
+        Driver().OnTimePassed();
+        return;
+    }
     // The frame wait takes its events in as it returns (BackendFrameEnd), before the
     // frame reads the keys: once a frame is enough. The other waits (for a key, a
     // timed pause) have no frame end and take them in here.
@@ -52,12 +90,19 @@ void BackendWait(WaitReason reason) {
     // the frame wait returns (BackendFrameEnd), before the frame reads the keys.
     const int64_t target =
         ClockToNanoseconds(std::min(machine.nextTickClock, Driver().WakeLimit()));
-    SleepUntil(kStartTime + std::chrono::nanoseconds(target));
+    // The steady clock's moment of it: the clock read ahead by what was jumped over.
+    SleepUntil(kStartTime + std::chrono::nanoseconds(target - jumpedNs));
     Driver().OnTimePassed();
 }
 
 void BackendFrameEnd() {
     NoteFrameEnd();
+    if (fastForwarding) {
+        Driver().OnFrameEnd();
+        waitedThisFrame = false;
+        NoteFastForward();
+        return;
+    }
     PumpEvents();  // what was pressed during the sleep counts for this frame
     Driver().OnFrameEnd();
     // A frame that overran its tick never waited: show it anyway.

@@ -1,8 +1,10 @@
 // The page's side of the browser backend: the functions the C++ backend calls (see
-// web.h), over the canvas, the keyboard events, Web Audio, the clock and the
-// browser's storage. Handed to the linker with --js-library.
+// web.h), over the canvas, the keyboard events, the touch buttons' presses (page.js
+// hands them here), the gamepads, Web Audio, the clock and the browser's storage.
+// Handed to the linker with --js-library.
 //
-// Sections: shared state | clock | screen | keyboard | speaker | files | the end
+// Sections: shared state | clock | screen | keyboard, touch and gamepads | speaker |
+// files | the end
 
 mergeInto(LibraryManager.library, {
   // ---------------------------------------------------------------- shared state
@@ -26,6 +28,14 @@ mergeInto(LibraryManager.library, {
 
     keys: [],             // events not yet taken: {kind, code, repeat, time}
     listening: false,
+    // A touch button's release waits until the game has seen its press: a later
+    // take-in than the press's, and in play a later frame, however short the tap.
+    pass: 0,              // take-ins so far (one at every wait)
+    frames: 0,            // frames ended so far
+    phase: 0,             // as zader_page_phase last said
+    touchPresses: {},     // button name -> {pass, frame} of its press taken in
+    padsUsed: false,      // a pad's button is down or its stick leans
+    padsSeen: false,      // a pad has connected: from then on they are read at every wait
 
     // Measurement (the benchmark turns it on): press times taken in, then awaiting
     // the first picture of the frame that reads them, then the delays measured.
@@ -67,8 +77,14 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('keydown', ZaderPage.onKeyDown, true);
       window.addEventListener('keyup', ZaderPage.onKeyUp, true);
       window.addEventListener('blur', ZaderPage.onBlur);
-      window.addEventListener('pointerdown', ZaderPage.startAudio);
+      // Some browsers grant the audio only at the end of a touch.
+      ['pointerdown', 'pointerup', 'touchend'].forEach(function(type) {
+        window.addEventListener(type, ZaderPage.startAudio, true);
+      });
       document.addEventListener('visibilitychange', ZaderPage.onVisibility);
+      window.addEventListener('gamepadconnected', function() {
+        ZaderPage.padsSeen = true;
+      });
       if (document.hidden) {
         ZaderPage.hiddenSince = ZaderPage.now();
       }
@@ -93,7 +109,30 @@ mergeInto(LibraryManager.library, {
         e.preventDefault();
       }
       ZaderPage.startAudio();
+      if (Module['onKeyboardUsed']) {
+        Module['onKeyboardUsed']();
+      }
       ZaderPage.queue({kind: 1, code: e.code, repeat: e.repeat, time: e.timeStamp});
+    },
+
+    // A touch button goes down or up (page.js): `name` is the control it stands for
+    // or the scan code of its fixed key.
+    touch: function(name, down, time) {
+      ZaderPage.startAudio();
+      ZaderPage.queue({kind: down ? 4 : 5, code: name, repeat: false,
+                       time: time === undefined ? ZaderPage.now() : time});
+    },
+
+    // Whether the release at the head of the queue must wait for its press to be seen.
+    releaseWaits: function(event) {
+      var press = event.kind === 5 ? ZaderPage.touchPresses[event.code] : undefined;
+      if (!press) {
+        return false;
+      }
+      // A screen that ends no frames (the help screen waits for keys) is not waited for.
+      return press.pass === ZaderPage.pass ||
+             (ZaderPage.phase !== 3 && press.frame === ZaderPage.frames &&
+              ZaderPage.pass < press.pass + 20);
     },
 
     onKeyUp: function(e) {
@@ -128,7 +167,9 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // Browsers let a page sound only after the player has pressed a key or clicked.
+    // Browsers let a page sound only after the player has pressed a key, clicked or
+    // touched. A context the system interrupted (a call, a locked screen) or
+    // suspended resumes at the next of them.
     startAudio: function() {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context || document.hidden) {
@@ -146,9 +187,13 @@ mergeInto(LibraryManager.library, {
         ZaderPage.audio = {context: context, oscillator: oscillator, gain: gain};
         ZaderPage.audioOffset = null;
         ZaderPage.sound(ZaderPage.toneHz, context.currentTime);
+        context.addEventListener('statechange', function() {
+          // The clocks are tied again when it runs: the audio clock stood still.
+          ZaderPage.audioOffset = null;
+        });
       }
-      if (ZaderPage.audio.context.state === 'suspended') {
-        ZaderPage.audio.context.resume();
+      if (ZaderPage.audio.context.state !== 'running') {
+        ZaderPage.audio.context.resume().catch(function() {});
       }
     },
 
@@ -190,6 +235,20 @@ mergeInto(LibraryManager.library, {
       hidden += now - Math.max(ZaderPage.hiddenSince, ZaderPage.clockStart);
     }
     return now - ZaderPage.clockStart - hidden;
+  },
+
+  // The waits' sleep, as emscripten_sleep but on a task of the highest priority:
+  // while a finger is on the screen Chromium puts its input first and holds plain
+  // timers back (see bench/RESULTS.md: this helps, but does not cure it).
+  zader_page_sleep__deps: ['$ZaderPage'],
+  zader_page_sleep: function(ms) {
+    Asyncify.handleSleep(function(wakeUp) {
+      if (window.scheduler && window.scheduler.postTask) {
+        window.scheduler.postTask(wakeUp, {priority: 'user-blocking', delay: ms});
+      } else {
+        setTimeout(wakeUp, ms);
+      }
+    });
   },
 
   zader_page_hidden__deps: ['$ZaderPage'],
@@ -254,23 +313,83 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // ---------------------------------------------------------------- keyboard
+  // ---------------------------------------------------------------- keyboard, touch and gamepads
   zader_page_take_key__deps: ['$ZaderPage'],
   zader_page_take_key: function(code, size, repeat) {
-    var event = ZaderPage.keys.shift();
-    if (!event) {
+    var event = ZaderPage.keys[0];
+    if (!event || ZaderPage.releaseWaits(event)) {
       return 0;
     }
+    ZaderPage.keys.shift();
     stringToUTF8(event.code, code, size);
     HEAP32[repeat >> 2] = event.repeat ? 1 : 0;
-    if (ZaderPage.measuring && event.kind === 1 && !event.repeat) {
+    if (event.kind === 4) {
+      ZaderPage.touchPresses[event.code] = {pass: ZaderPage.pass, frame: ZaderPage.frames};
+    } else if (event.kind === 5) {
+      delete ZaderPage.touchPresses[event.code];
+    }
+    if (ZaderPage.measuring && (event.kind === 1 || event.kind === 4) && !event.repeat) {
       ZaderPage.pressesTaken.push(event.time);
     }
     return event.kind;
   },
 
+  // Called at the start of every take-in, so at every wait, as the window pumps its
+  // events: the pads of the standard mapping have no events to wait for.
+  zader_page_pads__deps: ['$ZaderPage'],
+  zader_page_pads: function(state, max) {
+    ++ZaderPage.pass;
+    // Until a pad connects there is nothing to read (the browser shows none before).
+    var list = ZaderPage.padsSeen && navigator.getGamepads ? navigator.getGamepads() : [];
+    var count = 0;
+    var used = false;
+    for (var i = 0; i < list.length && count < max; ++i) {
+      var pad = list[i];
+      if (!pad || pad.connected === false) {
+        continue;
+      }
+      var bits = 0;
+      for (var b = 0; b < pad.buttons.length && b < 17; ++b) {
+        var button = pad.buttons[b];
+        if (button && (button.pressed || button.value > 0.5)) {
+          bits |= 1 << b;
+        }
+      }
+      var scaled = function(v) {
+        return Math.max(-32767, Math.min(32767, Math.round((v || 0) * 32767)));
+      };
+      var x = scaled(pad.axes[0]);
+      var y = scaled(pad.axes[1]);
+      var trigger = scaled(pad.buttons[7] ? pad.buttons[7].value : 0);
+      var at = (state >> 2) + count * 5;
+      HEAP32[at] = pad.index;
+      HEAP32[at + 1] = bits;
+      HEAP32[at + 2] = x;
+      HEAP32[at + 3] = y;
+      HEAP32[at + 4] = trigger;
+      used = used || bits !== 0 || Math.abs(x) > 16000 || Math.abs(y) > 16000;
+      ++count;
+    }
+    if (used !== ZaderPage.padsUsed) {
+      ZaderPage.padsUsed = used;
+      if (used && Module['onPadUsed']) {
+        Module['onPadUsed']();
+      }
+    }
+    return count;
+  },
+
+  zader_page_phase__deps: ['$ZaderPage'],
+  zader_page_phase: function(phase) {
+    ZaderPage.phase = phase;
+    if (Module['onPhase']) {
+      Module['onPhase'](phase);
+    }
+  },
+
   zader_page_frame_end__deps: ['$ZaderPage'],
   zader_page_frame_end: function() {
+    ++ZaderPage.frames;
     if (ZaderPage.pressesTaken.length > 0) {
       ZaderPage.pressesAwaiting = ZaderPage.pressesAwaiting.concat(ZaderPage.pressesTaken);
       ZaderPage.pressesTaken = [];
@@ -322,6 +441,36 @@ mergeInto(LibraryManager.library, {
       return 1;
     } catch (e) {
       return 0;  // full, or switched off: the item is as it was
+    }
+  },
+
+  // ---------------------------------------------------------------- best games
+  // page/best.js keeps them; without it (a page of our own tests) nothing is kept.
+  zader_page_keep_game: function(text, length, score, level, number, frames, at) {
+    if (!window.ZaderBest) {
+      return 1;
+    }
+    return window.ZaderBest.keep(UTF8ToString(text, length), {
+      score: UTF8ToString(score), level: level, game: number, frames: frames,
+      at: UTF8ToString(at)}) ? 1 : 0;
+  },
+
+  zader_page_replay_text: function(text, size, game) {
+    var asked = window.ZaderBest ? window.ZaderBest.replayAsked() : null;
+    if (!asked) {
+      return -1;
+    }
+    var length = lengthBytesUTF8(asked.text);
+    if (length < size) {
+      stringToUTF8(asked.text, text, size);
+      HEAP32[game >> 2] = asked.game;
+    }
+    return length;
+  },
+
+  zader_page_replay_refused: function(reason) {
+    if (window.ZaderBest) {
+      window.ZaderBest.refused(UTF8ToString(reason));
     }
   },
 

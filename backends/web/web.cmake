@@ -23,11 +23,12 @@ target_link_libraries(zader_web PUBLIC zader_machine zader_speaker)
 # sleep in its waits (ASYNCIFY); a run-time error is a C++ exception.
 add_executable(zader-web ${PROJECT_SOURCE_DIR}/programs/zader_web.cpp
                          ${PROJECT_SOURCE_DIR}/programs/web_test_exports.cpp)
-target_link_libraries(zader-web PRIVATE ${ZADER_CORE} zader_web zader_tree)
+target_link_libraries(zader-web PRIVATE zader_session ${ZADER_CORE} zader_web zader_tree)
 set_target_properties(zader-web PROPERTIES OUTPUT_NAME zader SUFFIX .js
                                            RUNTIME_OUTPUT_DIRECTORY ${ZADER_PAGE_DIR})
 target_link_options(zader-web PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['zader_page_sleep']"
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=0
   "SHELL:--js-library ${ZADER_WEB_DIR}/page_glue.js"
   "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/Colision.tbl@/shipped/Colision.tbl"
@@ -36,9 +37,11 @@ set_property(TARGET zader-web APPEND PROPERTY LINK_DEPENDS ${ZADER_WEB_DIR}/page
                                                             ${ZADER_DATA})
 
 # The page's own files beside them.
-set(page_files ${ZADER_WEB_DIR}/page/index.html ${ZADER_WEB_DIR}/page/page.js)
+set(page_files ${ZADER_WEB_DIR}/page/index.html ${ZADER_WEB_DIR}/page/page.js
+               ${ZADER_WEB_DIR}/page/manifest.webmanifest ${ZADER_WEB_DIR}/page/best.js)
 set(page_outputs ${ZADER_PAGE_DIR}/index.html ${ZADER_PAGE_DIR}/page.js
-                 ${ZADER_PAGE_DIR}/favicon.svg)
+                 ${ZADER_PAGE_DIR}/manifest.webmanifest ${ZADER_PAGE_DIR}/favicon.svg
+                 ${ZADER_PAGE_DIR}/best.js)
 add_custom_command(OUTPUT ${page_outputs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ZADER_PAGE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${page_files} ${ZADER_PAGE_DIR}
@@ -47,6 +50,17 @@ add_custom_command(OUTPUT ${page_outputs}
   DEPENDS ${page_files} ${PROJECT_SOURCE_DIR}/desktop/zader.svg)
 add_custom_target(zader-page ALL DEPENDS ${page_outputs})
 add_dependencies(zader-web zader-page)
+
+# Once the game and the page are there: the app icons, and the service worker that
+# names its cache by the version and a hash of all of these files.
+find_program(ZADER_NODE node REQUIRED)
+add_custom_command(OUTPUT ${ZADER_PAGE_DIR}/sw.js ${ZADER_PAGE_DIR}/icon-192.png
+                          ${ZADER_PAGE_DIR}/icon-512.png
+  COMMAND ${ZADER_NODE} ${ZADER_WEB_DIR}/page_build.js ${ZADER_PAGE_DIR}
+          ${PROJECT_SOURCE_DIR}/desktop/zader.svg ${ZADER_WEB_DIR}/page/sw.js ${PROJECT_VERSION}
+  DEPENDS zader-web ${page_outputs} ${ZADER_WEB_DIR}/page_build.js ${ZADER_WEB_DIR}/page/sw.js
+          ${PROJECT_SOURCE_DIR}/desktop/zader.svg)
+add_custom_target(zader-offline ALL DEPENDS ${ZADER_PAGE_DIR}/sw.js)
 
 # zader-sim for node, reading and writing the real current directory.
 add_executable(zader-sim ${PROJECT_SOURCE_DIR}/programs/zader_sim.cpp)

@@ -10,6 +10,9 @@ extern "C" {
 // was shown; it stands still while the page is hidden.
 double zader_page_clock_ms();
 int zader_page_hidden();
+// Gives the page back to the browser for `ms` milliseconds (ASYNCIFY: the program
+// resumes where it was).
+void zader_page_sleep(unsigned ms);
 // Local time of day in centiseconds since midnight.
 double zader_page_time_of_day();
 // Takes the canvas's 2D context; 0 with a reason in `message` when there is none.
@@ -17,10 +20,17 @@ int zader_page_open_canvas(char* message, int size);
 void zader_page_close_canvas();
 // Shows the rectangle (x, y, w, h) of the 640 x 480 RGBA picture at `rgba`.
 void zader_page_show(const uint8_t* rgba, int x, int y, int w, int h);
-// The oldest key event not yet taken: 0 for none, 1 a press, 2 a release, 3 the
-// page lost the keyboard. The key's DOM name goes to `code`; `repeat` is set for
-// the keyboard's repeats of a held key.
+// The oldest key event not yet taken (kPage... below). The key's DOM name, or the
+// touch button's name, goes to `code`; `repeat` is set for the keyboard's repeats of
+// a held key.
 int zader_page_take_key(char* code, int size, int* repeat);
+// The gamepads connected now, at most `max`: for each, kPadStateInts numbers (its
+// index, a bit for each pressed button of the standard mapping, the left stick's x
+// and y and the right trigger, each of 32767). Returns how many.
+int zader_page_pads(int* state, int max);
+// The program's phase changed (as zader_test_phase numbers them): the page shows the
+// touch buttons of that screen.
+void zader_page_phase(int phase);
 // A frame has ended: the presses taken in so far are read by the frame that starts.
 void zader_page_frame_end();
 // The speaker sounds `hz` (0: silence) from `seconds` on the emulated clock.
@@ -34,7 +44,27 @@ int zader_page_stored_file(const char* name, char* text, int size);
 int zader_page_store_file(const char* name, const char* text, int length);
 // The program has ended with `code`; what it wrote is on the page.
 void zader_page_ended(int code);
+// The best games (page/best.js): a game that has just ended offered to the ten kept in
+// the browser's storage, with its record up to its end (1 when kept or not among the
+// ten, 0 when the storage refused it); the record the page asks to replay and its game
+// (its length, or -1 for none; the text copied when it fits in `size`); a record
+// refused, with the reason.
+int zader_page_keep_game(const char* text, int length, const char* score, int level, int number,
+                         double frames, const char* at);
+int zader_page_replay_text(char* text, int size, int* game);
+void zader_page_replay_refused(const char* reason);
 }
+
+// The kinds of event zader_page_take_key returns.
+constexpr int kPageNoEvent = 0;
+constexpr int kPageKeyDown = 1;
+constexpr int kPageKeyUp = 2;
+constexpr int kPageLostKeyboard = 3;
+constexpr int kPageTouchDown = 4;
+constexpr int kPageTouchUp = 5;
+
+constexpr int kMaxPads = 8;
+constexpr int kPadStateInts = 5;
 
 // ---- the backend's own state, between its files
 // Takes in the key events that arrived since the last call (web_input.cpp).

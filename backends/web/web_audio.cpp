@@ -7,6 +7,7 @@
 
 #include "backends/web/web.h"
 #include "machine/backend.h"
+#include "machine/driver.h"
 #include "machine/speaker/tone_schedule.h"
 
 // Nothing to open yet: the page opens its audio itself at the first key press or
@@ -16,5 +17,8 @@ void BackendOpenSpeaker() {}
 // The stamp is the one the native speaker places its changes by: the tick on which
 // the request's frame began.
 void BackendSpeaker(uint16_t hz, uint64_t stamp) {
+    if (Driver().FastForward()) {
+        return;  // a replay on its way to its game: its clock runs ahead of the page's
+    }
     zader_page_tone(hz, StampSeconds(stamp));
 }

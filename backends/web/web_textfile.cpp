@@ -11,6 +11,7 @@
 
 #include "backends/web/web.h"
 #include "machine/textfile_errors.h"
+#include "machine/textfile_overlay.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -65,7 +66,13 @@ std::string ReadShipped(std::string_view name) {
 
 }  // namespace
 
-std::string ReadTextFile(std::string_view name) {
+namespace {
+
+std::string ReadFromPage(std::string_view name) {
+    std::string overlaid;
+    if (ReadOverlaid(name, overlaid)) {
+        return overlaid;  // a replay's own settings
+    }
     if (IsStored(name)) {
         const std::string key(name);
         const int length = zader_page_stored_file(key.c_str(), nullptr, 0);
@@ -78,7 +85,18 @@ std::string ReadTextFile(std::string_view name) {
     return ReadShipped(name);
 }
 
+}  // namespace
+
+std::string ReadTextFile(std::string_view name) {
+    std::string contents = ReadFromPage(name);
+    NoteTextFileRead(name, contents);
+    return contents;
+}
+
 void WriteTextFile(std::string_view name, std::string_view contents) {
+    if (WriteOverlaid(name, contents)) {
+        return;
+    }
     if (!IsStored(name)) {
         CannotWrite(name, kErrorAccessDenied);  // the page's own files are read-only
     }

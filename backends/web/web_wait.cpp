@@ -1,18 +1,21 @@
 // The browser backend's clock and waits. The emulated timer runs from the page's
 // clock (performance.now(), standing still while the page is hidden); a wait takes in
-// the key events, shows the screen and gives the page back to the browser until the
-// next tick (emscripten_sleep: the program's nested loops stay as they are, the
-// compiler turns the sleep into a return to the browser and a resumption).
+// the key events, touches and gamepads, shows the screen and gives the page back to
+// the browser until the next tick (zader_page_sleep, emscripten_sleep's way on a task
+// of high priority: the program's nested loops stay as they are, the compiler turns
+// the sleep into a return to the browser and a resumption).
 //
 // Sections: clock | frame record | waiting | the rest of the backend
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "backends/web/frame_record.h"
 #include "backends/web/web.h"
 #include "machine/backend.h"
+#include "machine/driver.h"
 #include "machine/machine.h"
 #include "platform/timer.h"
 
@@ -28,9 +31,20 @@ constexpr unsigned kHiddenPollMs = 100;
 
 // ---------------------------------------------------------------- clock
 
-uint64_t BackendClock() {
+// While a replay fast-forwards, the clock jumps to each wake-up instead of sleeping to
+// it: the clocks jumped so far are added to the page's.
+uint64_t jumpedClocks = 0;
+// The page is given back to the browser every so many waits of a fast-forward.
+constexpr unsigned kFastYieldWaits = 512;
+unsigned fastWaits = 0;
+
+uint64_t PageClock() {
     const double ms = zader_page_clock_ms();
     return ms <= 0.0 ? 0 : static_cast<uint64_t>(ms * (kTimerInputHz / 1000.0));
+}
+
+uint64_t BackendClock() {
+    return PageClock() + jumpedClocks;
 }
 
 // ---------------------------------------------------------------- frame record
@@ -39,29 +53,47 @@ FrameRecord frameRecord;
 
 // ---------------------------------------------------------------- waiting
 
-void BackendWait(WaitReason) {
+void BackendWait(WaitReason reason) {
+    Driver().OnWait(reason);  // a replay's keys come in here, as the record took them
     waitedThisFrame = true;
+    if (Driver().FastForward()) {
+        if (++fastWaits % kFastYieldWaits == 0) {
+            WebTakeKeys();
+            zader_page_sleep(0);
+        }
+        const uint64_t target = std::min(machine.nextTickClock, Driver().WakeLimit());
+        const uint64_t now = BackendClock();
+        jumpedClocks += target > now ? target - now : 0;
+        Driver().OnTimePassed();
+        return;
+    }
     WebTakeKeys();
     if (machine.screenChanged) {
         WebPresent();
     }
     if (zader_page_hidden() != 0) {
-        emscripten_sleep(kHiddenPollMs);
+        zader_page_sleep(kHiddenPollMs);
+        Driver().OnTimePassed();
         return;
     }
     // Sleep until the next tick, rounded up: waking early only costs another sleep.
     const uint64_t now = BackendClock();
-    const uint64_t target = machine.nextTickClock;
+    const uint64_t target = std::min(machine.nextTickClock, Driver().WakeLimit());
     const double ms =
         target > now ? static_cast<double>(target - now) * 1000.0 / kTimerInputHz : 0.0;
-    emscripten_sleep(static_cast<unsigned>(std::ceil(ms)));
+    zader_page_sleep(static_cast<unsigned>(std::ceil(ms)));
+    Driver().OnTimePassed();
 }
 
 void BackendFrameEnd() {
-    // The tick the frame wait has just seen, by the divisor in force now.
-    const uint64_t frameTick = machine.nextTickClock - TickPeriod(machine.pitDivisor);
-    RecordFrame(frameRecord, frameTick, BackendClock(), machine.biosTicks);
+    RecordFrame(frameRecord, machine.frameTickClock, BackendClock(), machine.biosTicks);
+    if (Driver().FastForward()) {
+        Driver().OnFrameEnd();
+        waitedThisFrame = false;
+        return;
+    }
     WebTakeKeys();  // what was pressed during the sleep counts for this frame
+    Driver().OnFrameEnd();
     zader_page_frame_end();
     if (!waitedThisFrame) {
         // A frame that overran its tick never waited: show it anyway, and let the
@@ -69,7 +101,7 @@ void BackendFrameEnd() {
         if (machine.screenChanged) {
             WebPresent();
         }
-        emscripten_sleep(0);
+        zader_page_sleep(0);
     }
     waitedThisFrame = false;
 }
@@ -77,7 +109,7 @@ void BackendFrameEnd() {
 // ---------------------------------------------------------------- the rest of the backend
 
 uint32_t BackendTimeOfDay() {
-    return static_cast<uint32_t>(zader_page_time_of_day());
+    return Driver().TimeOfDay(static_cast<uint32_t>(zader_page_time_of_day()));
 }
 
 // The page already shows standard error, where the report has gone.

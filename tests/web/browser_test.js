@@ -81,15 +81,20 @@ test('Page/TitleShowsTheSimsFramebufferAndEndsOnTheSameTickWithNoFrameSkipped', 
 
   await d.waitForPhase(page, 1);
   // Repeats of a key held since before the page heard its press are not a press.
+  const unseen = await d.keyBytes(page);
   await page.evaluate(() => window.dispatchEvent(
       new KeyboardEvent('keydown', {code: 'ArrowLeft', key: 'ArrowLeft', repeat: true})));
-  await d.waitForFrames(page, 3);
+  await d.waitFramesMore(page, 3);
   assert.equal(await page.evaluate((k) => Module._zader_test_key_down(k), kLeft), 0,
                'a repeat of a press the game never saw');
+  assert.equal(await d.keyBytes(page), unseen, 'the unseen repeat sent nothing');
   await page.keyboard.down('ArrowLeft');
-  await page.waitForFunction((k) => Module._zader_test_key_down(k) === 1, {}, kLeft);
+  await d.waitForKey(page, kLeft, true);
+  // The repeat sends the make code again, as a PC keyboard does.
+  const seen = await d.keyBytes(page);
   await page.keyboard.down('ArrowLeft');
-  await d.sleep(30);
+  await d.waitForKeyBytes(page, seen, 5000);
+  assert.equal(await d.keyBytes(page), seen + 2, 'a repeat keeps a seen key down: E0 4B');
   assert.equal(await page.evaluate((k) => Module._zader_test_key_down(k), kLeft), 1,
                'a repeat keeps a seen key down');
   await page.keyboard.up('ArrowLeft');
@@ -105,10 +110,17 @@ test('Page/TitleShowsTheSimsFramebufferAndEndsOnTheSameTickWithNoFrameSkipped', 
   });
   assert.equal(frames.divisor, d.kFastDivisor);
   assert.equal(frames.list[0].bios & 0xFF, lastTick, 'the title ends on the same tick');
+  // Frame 0, the title's last, began on a tick of the BIOS rate; the fast timer was
+  // loaded after it, and its first tick began frame 1.
+  const first = frames.list[1].tick - frames.list[0].tick;
+  assert.ok(first > d.kFastDivisor && first <= 65536 + d.kFastDivisor,
+            `frame 1 began ${first} clocks after frame 0`);
   for (let i = 1; i < frames.list.length; ++i) {
     assert.equal(frames.list[i].bios - frames.list[i - 1].bios, 1, `frame ${i} skipped a tick`);
-    assert.equal(frames.list[i].tick - frames.list[i - 1].tick, d.kFastDivisor,
-                 `frame ${i} began off the tick after frame ${i - 1}`);
+    if (i >= 2) {
+      assert.equal(frames.list[i].tick - frames.list[i - 1].tick, d.kFastDivisor,
+                   `frame ${i} began off the tick after frame ${i - 1}`);
+    }
   }
   const behind = frames.clock - frames.list[frames.list.length - 1].tick;
   assert.ok(behind >= 0 && behind < 2 * d.kFastDivisor, `the frames lag the clock by ${behind}`);
@@ -151,11 +163,11 @@ test('Page/KeysTurnFireColourTheBouldersAndAreReleasedWhenThePageLosesTheKeyboar
 
   const before = await page.evaluate((b) => zaderTest.box(...b), ship);
   await page.keyboard.down('ArrowLeft');
-  await page.waitForFunction((k) => Module._zader_test_key_down(k) === 1, {}, kLeft);
-  await d.sleep(150);
+  await d.waitForKey(page, kLeft, true);
+  await d.waitFramesMore(page, 10);
   await page.keyboard.up('ArrowLeft');
-  await page.waitForFunction((k) => Module._zader_test_key_down(k) === 0, {}, kLeft);
-  await d.sleep(50);
+  await d.waitForKey(page, kLeft, false);
+  await d.waitFramesMore(page, 2);
   assert.notEqual(await page.evaluate((b) => zaderTest.box(...b), ship), before,
                   'the ship turned');
 
@@ -210,10 +222,11 @@ test('Page/AShotsSweepIsScheduledOnTheOscillatorAtItsTicksAndPitches', async () 
   await d.waitForPhase(page, 1);
   await d.waitForFrames(page, 215);
   await d.tap(page, 'KeyS');
-  await d.sleep(100);
+  await d.waitFramesMore(page, 2);
   const from = await page.evaluate(() => Module.zaderPage.toneLog.length);
   await page.keyboard.down('Space');
-  await d.sleep(400);
+  await d.waitForKey(page, kSpace, true);
+  await d.waitFramesMore(page, 20);  // the sweep's 15 ticks and its silence
   await page.keyboard.up('Space');
   const heard = await page.evaluate((start) => {
     const audio = Module.zaderPage.audio;
@@ -251,7 +264,6 @@ test('Page/SettingsSavedOnTheHelpScreenSurviveAReload', async () => {
   await d.tap(page, 'F1');
   await d.waitForPhase(page, 3);
   await d.tap(page, 'Equal');  // three ships per game become four
-  await d.sleep(50);
   await d.tap(page, 'KeyS');
   await page.waitForFunction(() => localStorage.getItem('zader.zaderdata') !== null,
                              {timeout: 5000});
@@ -262,12 +274,9 @@ test('Page/SettingsSavedOnTheHelpScreenSurviveAReload', async () => {
   await d.waitForPhase(page, 1);
   await d.tap(page, 'F1');
   await d.waitForPhase(page, 3);
-  await d.sleep(100);
   // The help screen's row of ships: the fourth is drawn, the fifth is not.
-  const row = await page.evaluate(() => [zaderTest.lit(288, 195, 312, 226),
-                                         zaderTest.lit(318, 195, 342, 226)]);
-  assert.ok(row[0] > 5, 'four ships per game');
-  assert.equal(row[1], 0);
+  await page.waitForFunction(() => zaderTest.lit(288, 195, 312, 226) > 5, {timeout: 5000});
+  assert.equal(await page.evaluate(() => zaderTest.lit(318, 195, 342, 226)), 0);
 });
 
 // A save the browser refuses: the run-time error of a failed save on disk, and the
@@ -375,11 +384,18 @@ test('Page/AHiddenPageStopsTheClockAndTheSpeakerAndResumesWhereItWas', async () 
                           {value: hidden ? 'hidden' : 'visible', configurable: true});
     document.dispatchEvent(new Event('visibilitychange'));
   };
+  // Half a second of the page's own time passes while it is hidden (what is checked
+  // is that the game's clock stands still through it).
+  const realSince = (ms) => page.evaluate((t) => new Promise((resolve) => {
+    const start = performance.now();
+    const step = () => (performance.now() - start >= t ? resolve() : setTimeout(step, 10));
+    step();
+  }), ms);
   await page.evaluate(setHidden, true);
-  await d.sleep(50);
+  await realSince(50);
   const hidden = await page.evaluate(() => [Module._zader_test_clock(),
                                             Module._zader_test_frames()]);
-  await d.sleep(500);
+  await realSince(500);
   const later = await page.evaluate(() => [Module._zader_test_clock(), Module._zader_test_frames(),
                                            Module.zaderPage.audio.context.state]);
   assert.deepEqual(later, [hidden[0], hidden[1], 'suspended']);

@@ -19,9 +19,9 @@ const kTimerHz = 1193182;
 const kFastDivisor = 15360;  // the game's timer divisor: 77.68 ticks a second
 const kTickSeconds = kFastDivisor / kTimerHz;
 
-// Starts the server and the browser; `close` ends both.
-async function start() {
-  const server = await serve(kPageDir, 0);
+// Starts the server (of `pageDir`) and the browser; `close` ends both.
+async function start(pageDir = kPageDir) {
+  const server = await serve(pageDir, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const browser = await puppeteer.launch({
     executablePath: kChromium,
@@ -103,10 +103,11 @@ function canvasReaders() {
 
 // A page of the game in its own browser context (its own storage). `problems`
 // collects console errors, uncaught exceptions and failed requests.
-async function openPage(session, {beforeLoad = null, context = null} = {}) {
+async function openPage(session, {beforeLoad = null, context = null,
+                                  viewport = {width: 800, height: 600}} = {}) {
   const ownContext = context || await session.browser.createBrowserContext();
   const page = await ownContext.newPage();
-  await page.setViewport({width: 800, height: 600});
+  await page.setViewport(viewport);
   const problems = [];
   page.on('console', (message) => {
     if (message.type() === 'error') {
@@ -140,8 +141,31 @@ async function waitForFrames(page, frames, timeout = 30000) {
                              {timeout, polling: 10}, frames);
 }
 
+// Real time passing: for the benchmark only, the tests wait on the game's clock.
 function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Waits until `frames` more frames have ended than now.
+async function waitFramesMore(page, frames, timeout = 30000) {
+  const now = await page.evaluate(() => Module._zader_test_frames());
+  await waitForFrames(page, now + frames, timeout);
+}
+
+// Waits until the game's key table has `code` down (1) or up (0).
+async function waitForKey(page, code, down, timeout = 30000) {
+  await page.waitForFunction((c, v) => Module._zader_test_key_down(c) === v,
+                             {timeout, polling: 5}, code, down ? 1 : 0);
+}
+
+// Waits until the keyboard has sent the game more bytes than `bytes`.
+async function waitForKeyBytes(page, bytes, timeout = 30000) {
+  await page.waitForFunction((n) => Module._zader_test_keyboard_bytes() > n,
+                             {timeout, polling: 5}, bytes);
+}
+
+function keyBytes(page) {
+  return page.evaluate(() => Module._zader_test_keyboard_bytes());
 }
 
 // Runs the wasm zader-sim on `script` in a fresh directory holding the shipped
@@ -169,11 +193,80 @@ function runSim(script, {seed = 1, files = {}} = {}) {
   }
 }
 
-// Presses and releases a key, holding it long enough for a few frames to see it.
-async function tap(page, key, holdMs = 60) {
+// Waits until a press has reached the game (it has sent more bytes than `before`)
+// and `frames` frames have seen it, or the help screen (which has no frames) is up.
+async function seen(page, before, frames) {
+  await waitForKeyBytes(page, before);
+  const now = await page.evaluate(() => Module._zader_test_frames());
+  await page.waitForFunction(
+      (n) => Module._zader_test_frames() >= n || Module._zader_test_phase() === 3,
+      {timeout: 30000, polling: 5}, now + frames);
+}
+
+// Presses and releases a key, holding it until the game has taken the press in and,
+// on a screen with frames, until `frames` frames have seen it; then waits until the
+// release is taken in.
+async function tap(page, key, frames = 2) {
+  const before = await keyBytes(page);
   await page.keyboard.down(key);
-  await sleep(holdMs);
+  await seen(page, before, frames);
+  const pressed = await keyBytes(page);
   await page.keyboard.up(key);
+  await waitForKeyBytes(page, pressed);
+}
+
+// Touches through the browser's touch screen (CDP), several fingers at once: `set`
+// puts finger `id` at (x, y), `lift` takes it away; each sends every finger down.
+async function touchScreen(page) {
+  const client = await page.createCDPSession();
+  const fingers = new Map();
+  const send = (type) => client.send('Input.dispatchTouchEvent', {
+    type, touchPoints: [...fingers.entries()].map(([id, [x, y]]) => ({x, y, id})),
+  });
+  return {
+    async set(id, x, y) {
+      const known = fingers.has(id);
+      fingers.set(id, [x, y]);
+      await send(known ? 'touchMove' : 'touchStart');
+    },
+    async lift(id) {
+      // The end names the finger lifted; the others stay down.
+      const [x, y] = fingers.get(id);
+      fingers.delete(id);
+      await client.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: [{x, y, id}]});
+    },
+    async cancel() {
+      fingers.clear();
+      await client.send('Input.dispatchTouchEvent', {type: 'touchCancel', touchPoints: []});
+    },
+  };
+}
+
+// The centre of the touch button labelled `name` (its accessible name), in the viewport.
+async function buttonCentre(page, name) {
+  return page.evaluate((n) => {
+    const button = [...document.querySelectorAll('#pad button')].find(
+        (b) => (b.getAttribute('aria-label') || b.textContent) === n && b.offsetParent !== null);
+    if (!button) {
+      return null;
+    }
+    const r = button.getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];
+  }, name);
+}
+
+// Touches the button `name` with finger `id` until the game has seen it, then lifts.
+async function touchTap(touch, page, name, {id = 1, frames = 2} = {}) {
+  const at = await buttonCentre(page, name);
+  if (!at) {
+    throw new Error(`no button "${name}" shown`);
+  }
+  const before = await keyBytes(page);
+  await touch.set(id, ...at);
+  await seen(page, before, frames);
+  const pressed = await keyBytes(page);
+  await touch.lift(id);
+  await waitForKeyBytes(page, pressed);
 }
 
 // The text the page shows instead of the canvas, or null while the canvas shows.
@@ -183,6 +276,7 @@ async function shownText(page) {
 }
 
 module.exports = {
-  kSourceDir, kPageDir, kTimerHz, kFastDivisor, kTickSeconds,
-  start, openPage, waitForPhase, waitForFrames, sleep, runSim, tap, shownText,
+  kSourceDir, kPageDir, kChromium, kTimerHz, kFastDivisor, kTickSeconds,
+  start, openPage, waitForPhase, waitForFrames, waitFramesMore, waitForKey, waitForKeyBytes,
+  keyBytes, sleep, runSim, tap, touchScreen, buttonCentre, touchTap, shownText,
 };

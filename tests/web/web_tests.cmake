@@ -1,6 +1,7 @@
 # The tests of the browser build: every zader-sim scenario through the wasm
 # zader-sim under node (a compiler difference in the maths would show there), and
-# the page in a real headless Chromium (browser_test.js, node's test runner, with
+# the page in a real headless Chromium (browser_test.js, and phone_test.js for touch,
+# gamepads and offline play; node's test runner, with
 # puppeteer-core installed by `npm ci` from the committed package-lock.json).
 enable_testing()
 find_program(ZADER_NODE node REQUIRED)
@@ -24,8 +25,23 @@ foreach(row ${stranger_cases})
                    $<TARGET_FILE:zader-sim> ${PROJECT_SOURCE_DIR} ${name})
 endforeach()
 
+# The committed records, proved by the wasm zader-sim as by the native one.
+set(ZADER_RECORDS_PREFIX web.)
+set(ZADER_RECORDS_NODE ${ZADER_NODE})
+include(${PROJECT_SOURCE_DIR}/tests/records/records.cmake)
+
 add_test(NAME web.Page
          COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/browser_test.js
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
-set_tests_properties(web.Page PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
+add_test(NAME web.Phone
+         COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/phone_test.js
+         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
+set_tests_properties(web.Page web.Phone PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
+  "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+
+# The best games in the page (best.js): kept, proved by zader-sim, replayed, refused.
+add_test(NAME web.BestGames
+         COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/best_test.js
+         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
+set_tests_properties(web.BestGames PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
   "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

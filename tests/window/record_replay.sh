@@ -7,7 +7,7 @@
 # and lastTick, which follow the wall clock); on its way it passes through every
 # phase; Escape held for a second stops the window's replay early. A second session,
 # ended by closing the window, ends its record with quit.
-# A record that does not parse or does not fit the data files is refused.
+# A record that does not parse or does not fit the hit tables here is refused.
 # Usage: record_replay.sh ZADER ZADER_SIM DATA_DIR
 set -euo pipefail
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
@@ -66,7 +66,7 @@ status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/window.err"; fail "the recorded window exited with $status"; }
 record="$work/session.sim"
-head -1 "$record" | grep -qE '^#! zader-sim --time-of-day [0-9]+ --dump-at-exit --check-crc32 Colision.tbl=[0-9a-f]{8} --check-crc32 zaderdata=[0-9a-f]{8}$' ||
+head -1 "$record" | grep -qE '^#! zader-sim --time-of-day [0-9]+ --dump-at-exit --check-crc32 Colision.tbl=[0-9a-f]{8} --made-by zader-[0-9A-Za-z.+_-]+$' ||
     fail "first line: $(head -1 "$record")"
 final="$(tail -1 "$record")"
 [ "${final:0:10}" = '# final {"' ] || fail "no final dump at the end of the record"
@@ -133,10 +133,11 @@ status=0
 "$zader" --replay "$work/bad.sim" >"$work/bad.out" 2>"$work/bad.err" || status=$?
 [ "$status" -eq 64 ] && grep -q "bad.sim: line 3: jump 3: a record holds only frames, polls, down, up and quit" "$work/bad.err" ||
     fail "a bad line: status $status, $(cat "$work/bad.err")"
-printf '75\r\n' >>zaderdata
+# The record carries its settings; the hit tables it must find as they were.
+printf 'x' >>Colision.tbl
 status=0
 "$zader" --replay "$record" >"$work/bad.out" 2>"$work/bad.err" || status=$?
-[ "$status" -eq 64 ] && grep -q "zaderdata is not the file the record was made with" "$work/bad.err" ||
-    fail "other settings: status $status, $(cat "$work/bad.err")"
+[ "$status" -eq 64 ] && grep -q "Colision.tbl is not the file the record was made with" "$work/bad.err" ||
+    fail "other hit tables: status $status, $(cat "$work/bad.err")"
 [ ! -s "$work/bad.out" ] || fail "a refused replay printed $(cat "$work/bad.out")"
 echo "record and replay: ok ($(grep -c . "$record") lines, phases: $(cat "$work/phases"))"

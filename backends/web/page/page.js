@@ -1,12 +1,17 @@
-// The page around the game: the full-screen button and Alt+Enter, and the "text
-// screen" that shows what the program wrote (a graphics failure, a run-time error,
-// the end of the program) instead of the canvas. The game itself is zader.js.
+// The page around the game: the full-screen button and Alt+Enter, the touch buttons,
+// the "text screen" that shows what the program wrote (a graphics failure, a run-time
+// error, the end of the program) instead of the canvas, and the service worker that
+// keeps the page for offline play. The game itself is zader.js.
+//
+// Sections: text screen | full screen | touch buttons | offline | the game's hooks
 'use strict';
 
 (function() {
   var stage = document.getElementById('stage');
   var text = document.getElementById('text');
   var output = [];
+
+  // ---------------------------------------------------------------- text screen
 
   function write(line) {
     output.push(line);
@@ -29,6 +34,7 @@
     return b;
   }
 
+  // ---------------------------------------------------------------- full screen
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
@@ -56,6 +62,138 @@
     e.currentTarget.blur();  // keys go to the game, not to the button
   });
 
+  if (!stage.requestFullscreen) {
+    document.body.classList.add('no-fullscreen');
+  }
+
+  // ---------------------------------------------------------------- touch buttons
+  // Each finger holds the button it is on: one that slides onto another button lets
+  // the first go and holds the second, one that slides off or is cancelled lets go.
+  // The presses reach the game through the same queue as the keys (page_glue.js).
+  var body = document.body;
+  var fingers = {};  // pointerId -> the button it holds, or null
+
+  function showTouch(shown) {
+    body.classList.toggle('touch', shown);
+  }
+
+  function page() {
+    return window.Module && Module.zaderPage;
+  }
+
+  function press(button, down, time) {
+    button.classList.toggle('held', down);
+    if (button.dataset.action === 'fullscreen') {
+      if (down) {
+        toggleFullscreen();
+      }
+    } else if (page()) {
+      page().touch(button.dataset.key, down, time);
+    }
+  }
+
+  function buttonAt(x, y) {
+    var under = document.elementFromPoint(x, y);
+    var button = under && under.closest ? under.closest('#pad button') : null;
+    return button && button.offsetParent !== null ? button : null;
+  }
+
+  function holdingOthers(button, except) {
+    return Object.keys(fingers).some(function(id) {
+      return id !== String(except) && fingers[id] === button;
+    });
+  }
+
+  function move(e, button) {
+    var held = fingers[e.pointerId] || null;
+    if (held === button) {
+      return;
+    }
+    fingers[e.pointerId] = button;
+    if (held && !holdingOthers(held, e.pointerId)) {
+      press(held, false, e.timeStamp);
+    }
+    if (button && !holdingOthers(button, e.pointerId)) {
+      press(button, true, e.timeStamp);
+    }
+  }
+
+  function lift(e) {
+    if (e.pointerId in fingers) {
+      move(e, null);
+      delete fingers[e.pointerId];
+    }
+  }
+
+  var pad = document.getElementById('pad');
+  pad.addEventListener('pointerdown', function(e) {
+    var button = buttonAt(e.clientX, e.clientY);
+    if (!button) {
+      return;
+    }
+    e.preventDefault();
+    if (e.target.releasePointerCapture && e.target.hasPointerCapture(e.pointerId)) {
+      e.target.releasePointerCapture(e.pointerId);  // so that a finger can slide across
+    }
+    move(e, button);
+  });
+  window.addEventListener('pointermove', function(e) {
+    if (e.pointerId in fingers) {
+      move(e, buttonAt(e.clientX, e.clientY));
+    }
+  });
+  window.addEventListener('pointerup', lift);
+  window.addEventListener('pointercancel', lift);
+  // The buttons act on touch; a click (the keyboard's Enter on a focused button)
+  // is not a second press.
+  pad.addEventListener('click', function(e) {
+    e.preventDefault();
+  });
+  pad.addEventListener('contextmenu', function(e) {
+    e.preventDefault();
+  });
+
+  // On a touch screen from the start; elsewhere from the first touch, until a key or
+  // a gamepad is used.
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
+    showTouch(true);
+  }
+  window.addEventListener('pointerdown', function(e) {
+    if (e.pointerType === 'touch') {
+      showTouch(true);
+    }
+  }, true);
+  window.addEventListener('touchstart', function() {
+    showTouch(true);
+  }, {capture: true, passive: true});
+
+  // A tap on the picture at game over starts a new game, as the Enter key does.
+  var screen = document.getElementById('screen');
+  var tapPressed = false;
+  screen.addEventListener('pointerdown', function(e) {
+    if (body.classList.contains('phase-2') && page()) {
+      e.preventDefault();
+      tapPressed = true;
+      page().touch('newGame', true, e.timeStamp);
+    }
+  });
+  window.addEventListener('pointerup', function(e) {
+    if (tapPressed) {
+      tapPressed = false;
+      page().touch('newGame', false, e.timeStamp);
+    }
+  });
+
+  // ---------------------------------------------------------------- offline
+  // The worker (sw.js, written by the build) keeps every file of this build; the
+  // page works without it.
+  if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+    window.addEventListener('load', function() {
+      navigator.serviceWorker.register('sw.js').catch(function() {});
+    });
+  }
+
+  // ---------------------------------------------------------------- the game's hooks
   window.Module = {
     print: write,
     printErr: write,
@@ -63,6 +201,18 @@
     toggleFullscreen: toggleFullscreen,
     onScreenOpened: function() {
       stage.classList.remove('text');
+      stage.classList.add('running');
+    },
+    onPhase: function(phase) {
+      for (var i = 0; i < 4; ++i) {
+        body.classList.toggle('phase-' + i, i === phase);
+      }
+    },
+    onKeyboardUsed: function() {
+      showTouch(false);
+    },
+    onPadUsed: function() {
+      showTouch(false);
     },
     onScreenClosed: function() {
       showText(output);
@@ -78,7 +228,7 @@
       } else if (stored) {
         buttons.push(button('reset-settings', 'Restore the default settings', function() {
           try {
-            window.localStorage.removeItem('zader.zaderdata');
+            window.localStorage.removeItem(Module.zaderPage.storageKey('zaderdata'));
           } catch (e) {
             // nothing stored that could be removed
           }

@@ -1,0 +1,50 @@
+// Records read from strangers and their proof: a record is read whole and refused with
+// the line and the reason before anything runs; a replay of it is held against every
+// game it claims and against its final dump (zader-sim --verify).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "session/games.h"
+#include "session/runner.h"
+#include "session/script.h"
+
+struct LoadedRecord {
+    std::vector<Command> commands;
+    RunOptions options;
+    RecordNotes notes;
+};
+
+// The name and version of this program as records state it: zader-1.0.0.
+std::string ProgramVersion();
+
+// Reads the record at `path`: its commands (only those a record holds), its options and
+// its notes. False with "PATH: line N: TEXT: reason" or "cannot read PATH".
+bool LoadRecord(const std::string& path, LoadedRecord& record, std::string& error);
+// The same for a record's text already in memory, named `name` in messages.
+bool ParseRecord(const std::string& name, const std::string& text, LoadedRecord& record,
+                 std::string& error);
+
+// Readies the machine for the record's replay: the data files it names checked (false
+// with a message naming the first that differs), and the settings it brought held in
+// memory in place of the player's.
+bool PrepareReplay(const LoadedRecord& record, std::string& error);
+
+// The script runner of a verification: prints nothing, and notes each game as it ends.
+class VerifyRunner : public ScriptRunner {
+public:
+    explicit VerifyRunner(std::vector<Command> commands);
+    void OnWait(WaitReason reason) override;
+    void OnFrameEnd() override;
+    const std::vector<GameResult>& Games() const { return watch_.Games(); }
+
+private:
+    GameWatch watch_;
+};
+
+// The verdict on a replay that gave `games` and ended in `finalDump` (after `status`,
+// the runner's end status, or -1 when the program ended by itself): the JSON line, and
+// true when every claim held.
+bool Verdict(const LoadedRecord& record, const std::vector<GameResult>& games,
+             const std::string& finalDump, int status, std::string& line);
