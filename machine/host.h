@@ -3,6 +3,8 @@
 // two bodies, and the build compiles the one of its system.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <ctime>
 
@@ -12,6 +14,13 @@ void SleepUntil(std::chrono::steady_clock::time_point wake);
 
 // The local time of day of `seconds` since the epoch.
 std::tm LocalTime(std::time_t seconds);
+// The same in universal time.
+std::tm UtcTime(std::time_t seconds);
+
+// What `name` is, without following it where it is a symbolic link (on Windows, where
+// the game's files have no links, the file itself); false with errno set when there is
+// nothing to ask about.
+bool LinkStatus(const char* name, struct stat& status);
 
 // Standard input and output pass bytes unchanged: a script's output is the same file on
 // every system.

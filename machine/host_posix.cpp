@@ -1,5 +1,6 @@
 // The POSIX bodies of host.h: clock_nanosleep on the monotonic clock (libstdc++'s steady
-// clock), localtime_r, streams that are bytes already, and the launcher's directory.
+// clock), localtime_r and gmtime_r, lstat, streams that are bytes already, and the
+// launcher's directory.
 
 #include <time.h>
 
@@ -19,6 +20,16 @@ std::tm LocalTime(std::time_t seconds) {
     std::tm local{};
     localtime_r(&seconds, &local);
     return local;
+}
+
+std::tm UtcTime(std::time_t seconds) {
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    return utc;
+}
+
+bool LinkStatus(const char* name, struct stat& status) {
+    return lstat(name, &status) == 0;
 }
 
 void UseBinaryStandardStreams() {}

@@ -72,6 +72,16 @@ std::tm LocalTime(std::time_t seconds) {
     return local;
 }
 
+std::tm UtcTime(std::time_t seconds) {
+    std::tm utc{};
+    gmtime_s(&utc, &seconds);
+    return utc;
+}
+
+bool LinkStatus(const char* name, struct stat& status) {
+    return stat(name, &status) == 0;
+}
+
 // ---------------------------------------------------------------- streams
 
 void UseBinaryStandardStreams() {

@@ -172,40 +172,84 @@ void WriteTextFile(std::string_view name, std::string_view contents) {
     WriteTextFileTrying(name, contents, [name](int) { return TemporaryName(name, DrawNumber()); });
 }
 
-void WriteTextFileTrying(std::string_view name, std::string_view contents,
-                         const std::function<std::string(int attempt)>& nameFor) {
+namespace {
+
+// Saves `contents` as PREFIX + NAME through a temporary file PREFIX + nameFor(attempt)
+// beside it: ERROR_SUCCESS, or the system's error, the temporary file taken away again.
+DWORD SaveTrying(std::string_view prefix, std::string_view name, std::string_view contents,
+                 const std::function<std::string(int attempt)>& nameFor) {
     constexpr int kAttempts = 100;
-    RemoveLeftovers(name);
     // Created only where nothing is: a name already in use, whatever it is, is passed
     // over for the next.
     std::wstring temporary;
     HANDLE created = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < kAttempts && error == ERROR_FILE_EXISTS; ++attempt) {
-        temporary = WideName(nameFor(attempt));
+        temporary = WideName(std::string(prefix) + nameFor(attempt));
         created = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
         error = created == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS;
     }
     if (created == INVALID_HANDLE_VALUE) {
-        CannotWrite(name, ErrorNumberOf(error, true));
+        return error;
     }
     Handle file(created);
-    // Every failure from here takes the temporary file away again.
-    const auto failed = [&](DWORD error) {
+    const auto failed = [&](DWORD reason) {
         file.Close();
         DeleteFileW(temporary.c_str());
-        CannotWrite(name, ErrorNumberOf(error, true));
+        return reason;
     };
     if (!WriteAll(file.Get(), contents) || FlushFileBuffers(file.Get()) == 0) {
-        failed(GetLastError());
+        return failed(GetLastError());
     }
     if (!file.Close()) {
-        failed(GetLastError());
+        return failed(GetLastError());
     }
     // Over the old file in one step, on the disk before the call returns.
-    if (MoveFileExW(temporary.c_str(), WideName(name).c_str(),
+    if (MoveFileExW(temporary.c_str(), WideName(std::string(prefix) + std::string(name)).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
-        failed(GetLastError());
+        return failed(GetLastError());
     }
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+void WriteTextFileTrying(std::string_view name, std::string_view contents,
+                         const std::function<std::string(int attempt)>& nameFor) {
+    RemoveLeftovers(name);
+    const DWORD error = SaveTrying("", name, contents, nameFor);
+    if (error != ERROR_SUCCESS) {
+        CannotWrite(name, ErrorNumberOf(error, true));
+    }
+}
+
+bool SaveFileIn(std::string_view folder, std::string_view name, std::string_view contents,
+                std::string& error) {
+    const std::string path(folder);
+    if (CreateDirectoryW(WideName(path).c_str(), nullptr) == 0 &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+        error = "cannot make the folder " + path;
+        return false;
+    }
+    const DWORD failed = SaveTrying(path + "/", name, contents,
+                                    [name](int) { return TemporaryName(name, DrawNumber()); });
+    if (failed != ERROR_SUCCESS) {
+        const int number = ErrorNumberOf(failed, true);
+        error = "cannot write " + path + "/" + std::string(name) + ": " +
+                (number == kErrorAccessDenied   ? "access denied"
+                 : number == kErrorPathNotFound ? "path not found"
+                 : number == kErrorTooManyFiles ? "too many open files"
+                                                : "disk write error");
+        return false;
+    }
+    return true;
+}
+
+bool RemoveFileIn(std::string_view folder, std::string_view name) {
+    const std::wstring path = WideName(std::string(folder) + "/" + std::string(name));
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+           DeleteFileW(path.c_str()) != 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "machine/host.h"
 #include "machine/textfile_native.h"
 #include "session/verify.h"
 
@@ -49,7 +50,7 @@ std::vector<KeptGame> ListBest(std::vector<std::string>* skipped) {
     for (const std::string& name : names) {
         const std::string path = std::string(kBestFolder) + "/" + name;
         struct stat status {};
-        if (lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (!LinkStatus(path.c_str(), status) || !S_ISREG(status.st_mode)) {
             if (skipped != nullptr) {
                 skipped->push_back(path + ": not a regular file");
             }

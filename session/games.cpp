@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/game_state.h"
+#include "machine/host.h"
 #include "machine/machine.h"
 #include "session/script.h"
 
@@ -67,8 +68,7 @@ std::string GameJson(const GameResult& g) {
 
 std::string UtcNow() {
     const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
+    const std::tm utc = UtcTime(now);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "machine/host.h"
+
 // Where the system has no links to follow, no FIFOs to block on or no descriptors
 // to pass on to other programs, these flags have nothing to do.
 #ifndef O_NOFOLLOW
@@ -229,7 +231,7 @@ std::FILE* CreatePictureFile(const std::string& name, std::string& error) {
     // Looked at before it is opened, for the browser's file layer (see OpenRegularFile);
     // the open itself follows no link and does not wait on a FIFO.
     struct stat status {};
-    if (lstat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (LinkStatus(name.c_str(), status) && !S_ISREG(status.st_mode)) {
         error = name + " is " + KindOf(status.st_mode) + ": it is left as it is";
         return nullptr;
     }
