@@ -9,7 +9,7 @@
 // SECONDS (default 30) is the length of each play measurement.
 'use strict';
 
-const {spawnSync} = require('child_process');
+const {spawn} = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -168,22 +168,26 @@ async function phone(session, throttle) {
 }
 
 // Lighthouse (pinned in tests/web/package.json) on its mobile preset, driving the
-// same Chromium.
-function lighthouse(url) {
+// same Chromium. Run apart, so that this process's server goes on answering it.
+async function lighthouse(url) {
   const bin = path.join(d.kSourceDir, 'tests/web/node_modules/.bin/lighthouse');
   if (!fs.existsSync(bin)) {
     console.log('lighthouse: not installed (npm ci in tests/web)');
     return;
   }
   const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'zader-lh-')), 'report.json');
-  const run = spawnSync(bin, [url, '--output=json', `--output-path=${out}`, '--quiet',
-                              '--only-categories=performance,accessibility,best-practices',
-                              '--max-wait-for-load=15000',
-                              '--chrome-flags=--headless=new --no-sandbox --mute-audio'],
-                        {env: Object.assign({}, process.env, {CHROME_PATH: d.kChromium}),
-                         encoding: 'utf8'});
-  if (run.status !== 0) {
-    console.log(`lighthouse failed: ${run.stderr.slice(-400)}`);
+  const child = spawn(bin, [url, '--output=json', `--output-path=${out}`, '--quiet',
+                            '--only-categories=performance,accessibility,best-practices',
+                            '--max-wait-for-load=15000',
+                            '--chrome-flags=--headless=new --no-sandbox --mute-audio'],
+                      {env: Object.assign({}, process.env, {CHROME_PATH: d.kChromium})});
+  let stderr = '';
+  child.stderr.on('data', (data) => {
+    stderr += data;
+  });
+  const status = await new Promise((resolve) => child.on('close', resolve));
+  if (status !== 0) {
+    console.log(`lighthouse failed: ${stderr.slice(-400)}`);
     return;
   }
   const report = JSON.parse(fs.readFileSync(out, 'utf8'));
@@ -210,7 +214,7 @@ function lighthouse(url) {
     await play(session);
     await phone(session, 1);
     await phone(session, 6);
-    lighthouse(session.url);
+    await lighthouse(session.url);
   } finally {
     await session.close();
   }

@@ -36,6 +36,7 @@ mergeInto(LibraryManager.library, {
     touchPresses: {},     // button name -> {pass, frame} of its press taken in
     padsUsed: false,      // a pad's button is down or its stick leans
     padsSeen: false,      // a pad has connected: from then on they are read at every wait
+    lastTouch: -1e9,      // performance.now() of the latest touch event
 
     // Measurement (the benchmark turns it on): press times taken in, then awaiting
     // the first picture of the frame that reads them, then the delays measured.
@@ -82,6 +83,10 @@ mergeInto(LibraryManager.library, {
         window.addEventListener(type, ZaderPage.startAudio, true);
       });
       document.addEventListener('visibilitychange', ZaderPage.onVisibility);
+      window.addEventListener('touchstart', ZaderPage.noteTouch, {capture: true, passive: true});
+      window.addEventListener('touchend', ZaderPage.noteTouch, {capture: true, passive: true});
+      window.addEventListener('touchcancel', ZaderPage.noteTouch,
+                              {capture: true, passive: true});
       window.addEventListener('gamepadconnected', function() {
         ZaderPage.padsSeen = true;
       });
@@ -113,6 +118,10 @@ mergeInto(LibraryManager.library, {
         Module['onKeyboardUsed']();
       }
       ZaderPage.queue({kind: 1, code: e.code, repeat: e.repeat, time: e.timeStamp});
+    },
+
+    noteTouch: function() {
+      ZaderPage.lastTouch = ZaderPage.now();
     },
 
     // A touch button goes down or up (page.js): `name` is the control it stands for
@@ -239,14 +248,28 @@ mergeInto(LibraryManager.library, {
 
   // The waits' sleep, as emscripten_sleep but on a task of the highest priority:
   // while a finger is on the screen Chromium puts its input first and holds plain
-  // timers back (see bench/RESULTS.md: this helps, but does not cure it).
+  // timers back (see bench/RESULTS.md: this and the display frame's wake help, but
+  // do not cure it).
   zader_page_sleep__deps: ['$ZaderPage'],
   zader_page_sleep: function(ms) {
     Asyncify.handleSleep(function(wakeUp) {
+      var woken = false;
+      var wake = function() {
+        if (!woken) {
+          woken = true;
+          wakeUp();
+        }
+      };
       if (window.scheduler && window.scheduler.postTask) {
-        window.scheduler.postTask(wakeUp, {priority: 'user-blocking', delay: ms});
+        window.scheduler.postTask(wake, {priority: 'user-blocking', delay: ms});
       } else {
-        setTimeout(wakeUp, ms);
+        setTimeout(wake, ms);
+      }
+      // While the screen is being touched the display's frames still come: the next
+      // one wakes the wait if the task is held back (the wait sleeps again if it
+      // came early). Chromium holds the timers back for a while after each touch.
+      if (ms > 0 && ZaderPage.now() - ZaderPage.lastTouch < 2000) {
+        requestAnimationFrame(wake);
       }
     });
   },

@@ -113,7 +113,7 @@ test('Phone/TouchButtonsHoldTheirControlsWithSeveralFingersSlidingAndCancelled',
   await d.waitForKey(page, kLeft, false);
 });
 
-test('Phone/TheButtonsHideAfterAKeyAndComeBackOnATouch', async () => {
+test('Phone/TheButtonsHideAfterAKeyComeBackOnATouchAndGoFullScreen', async () => {
   const {page, touch} = await openTouch();
   await startPlay(page);
   const shown = () => page.evaluate(() => document.body.classList.contains('touch'));
@@ -123,6 +123,10 @@ test('Phone/TheButtonsHideAfterAKeyAndComeBackOnATouch', async () => {
   await touch.set(1, 422, 200);
   await touch.lift(1);
   assert.equal(await shown(), true, 'back after a touch');
+  // "Full screen" acts at the end of its touch, where a touch grants activation.
+  await touch.set(1, ...await d.buttonCentre(page, 'Full screen'));
+  await touch.lift(1);
+  await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
 });
 
 for (const size of kSizes) {

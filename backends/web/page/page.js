@@ -84,7 +84,9 @@
   function press(button, down, time) {
     button.classList.toggle('held', down);
     if (button.dataset.action === 'fullscreen') {
-      if (down) {
+      // At the end of the touch: a browser lets a page go full screen only from
+      // an event that grants activation, which the start of a touch is not.
+      if (!down) {
         toggleFullscreen();
       }
     } else if (page()) {
