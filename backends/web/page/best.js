@@ -218,7 +218,8 @@
   function controlsUseF2() {
     var stored = null;
     try {
-      stored = window.localStorage.getItem('zader.zaderdata');
+      var page = window.Module && Module.zaderPage;
+      stored = page ? window.localStorage.getItem(page.storageKey('zaderdata')) : null;
     } catch (e) {
       stored = null;
     }
@@ -258,5 +259,6 @@
   });
 
   window.ZaderBest = {keep: keep, replayAsked: replayAsked, refused: refused, open: open,
+                      toggle: function() { open(panel.hidden); },
                       list: load};
 })();

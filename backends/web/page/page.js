@@ -89,6 +89,10 @@
       if (!down) {
         toggleFullscreen();
       }
+    } else if (button.dataset.action === 'best') {
+      if (!down && window.ZaderBest) {
+        ZaderBest.toggle();
+      }
     } else if (page()) {
       page().touch(button.dataset.key, down, time);
     }
