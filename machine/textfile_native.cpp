@@ -7,7 +7,7 @@
 // directory, and a zaderdata without write permission is not saved at all. The
 // wording of a failure is textfile.cpp's.
 //
-// Sections: error numbers | descriptors | reading | temporary names | the place of a save |
+// Sections: error numbers | reading | temporary names | the place of a save |
 // leftovers | writing
 
 #include "machine/textfile_native.h"
@@ -23,6 +23,7 @@
 #include <ctime>
 #include <string>
 
+#include "machine/descriptor.h"
 #include "machine/textfile_errors.h"
 #include "machine/textfile_overlay.h"
 #include "platform/textfile.h"
@@ -50,35 +51,6 @@ int ErrorNumberOf(int error, bool writing) {
         default: return writing ? kErrorDiskWrite : kErrorDiskRead;
     }
 }
-
-// ---------------------------------------------------------------- descriptors
-
-// Closes the descriptor on every way out, a run-time error included.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return fd_; }
-    // Closes now (once); the errno of a failed close is left for the caller.
-    bool Close() {
-        if (fd_ < 0) {
-            return true;
-        }
-        const int fd = fd_;
-        fd_ = -1;
-        return close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 

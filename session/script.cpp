@@ -414,8 +414,8 @@ constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 }  // namespace
 
-uint32_t Crc32(std::string_view bytes) {
-    uint32_t c = 0xFFFFFFFFu;
+uint32_t Crc32(std::string_view bytes, uint32_t crc) {
+    uint32_t c = crc ^ 0xFFFFFFFFu;
     for (const char byte : bytes) {
         c = kCrcTable[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
     }

@@ -70,8 +70,8 @@ enum class ScriptKind { Script, Record };
 bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& commands,
                  RunOptions& options, std::string& error);
 
-// The CRC-32 of `bytes`.
-uint32_t Crc32(std::string_view bytes);
+// The CRC-32 of `bytes` (zlib's), or of what came before them when that gave `crc`.
+uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
 
 // Checks the data files named by the options in the current directory (regular files
 // only, see script_files.h), or the copy a replay holds in memory (textfile_overlay.h);

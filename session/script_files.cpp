@@ -1,7 +1,7 @@
 // The files of a script: read and checked only when they are regular files, opened
 // without blocking; pictures written only into plain files of the current directory.
 //
-// Sections: descriptors | names and kinds | the script | CRC-32 | pictures
+// Sections: names and kinds | the script | CRC-32 | pictures
 
 #include "session/script_files.h"
 
@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "machine/descriptor.h"
 #include "machine/host.h"
+#include "session/script.h"
 
 // Where the system has no links to follow, no FIFOs to block on or no descriptors
 // to pass on to other programs, these flags have nothing to do.
@@ -28,32 +30,6 @@
 #endif
 
 namespace {
-
-// ---------------------------------------------------------------- descriptors
-
-// Closes the descriptor on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return fd_; }
-    // Hands the descriptor over; it is no longer closed here.
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 // ---------------------------------------------------------------- names and kinds
 
@@ -166,24 +142,6 @@ bool ReadScriptFile(const std::string& path, std::string& contents, std::string&
 
 // ---------------------------------------------------------------- CRC-32
 
-namespace {
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-        table[n] = c;
-    }
-    return table;
-}
-
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
-
-}  // namespace
-
 bool FileCrc32(const std::string& name, uint32_t& crc, std::string& error) {
     if (!IsPlainName(name)) {
         error = "not a file of the current directory";
@@ -194,8 +152,8 @@ bool FileCrc32(const std::string& name, uint32_t& crc, std::string& error) {
     if (file.Get() < 0) {
         return false;
     }
-    uint32_t c = 0xFFFFFFFFu;
-    std::array<unsigned char, 65536> buffer{};
+    uint32_t c = 0;
+    std::array<char, 65536> buffer{};
     for (;;) {
         const ssize_t got = read(file.Get(), buffer.data(), buffer.size());
         if (got == 0) {
@@ -208,11 +166,9 @@ bool FileCrc32(const std::string& name, uint32_t& crc, std::string& error) {
             error = Reason(errno);
             return false;
         }
-        for (ssize_t i = 0; i < got; ++i) {
-            c = kCrcTable[(c ^ buffer[static_cast<size_t>(i)]) & 0xFF] ^ (c >> 8);
-        }
+        c = Crc32(std::string_view(buffer.data(), static_cast<size_t>(got)), c);
     }
-    crc = c ^ 0xFFFFFFFFu;
+    crc = c;
     return true;
 }
 
