@@ -2,9 +2,8 @@
 // called from the page's script as plain exported functions (they never wait, so
 // they may be called while the game sleeps in a wait). Nothing here changes state.
 
-#include <emscripten.h>
-
 #include "backends/web/frame_record.h"
+#include "backends/web/web.h"
 #include "base/game_state.h"
 #include "input/keyboard.h"
 #include "machine/backend.h"
@@ -13,41 +12,41 @@
 extern "C" {
 
 // The phase: 0 title, 1 play, 2 game over, 3 help.
-EMSCRIPTEN_KEEPALIVE int zader_test_phase() {
+ZADER_PAGE_EXPORT int zader_test_phase() {
     return static_cast<int>(machine.phase);
 }
 
 // The screen, 640 x 480 colour indices row by row, and the DAC, 256 x 3 levels.
-EMSCRIPTEN_KEEPALIVE const uint8_t* zader_test_pixels() {
+ZADER_PAGE_EXPORT const uint8_t* zader_test_pixels() {
     return &machine.pixels[0][0];
 }
 
-EMSCRIPTEN_KEEPALIVE const uint8_t* zader_test_dac() {
+ZADER_PAGE_EXPORT const uint8_t* zader_test_dac() {
     return &machine.dac[0][0];
 }
 
 // The emulated clock now, in timer input clocks, and the timer's divisor.
-EMSCRIPTEN_KEEPALIVE double zader_test_clock() {
+ZADER_PAGE_EXPORT double zader_test_clock() {
     return static_cast<double>(BackendClock());
 }
 
-EMSCRIPTEN_KEEPALIVE int zader_test_divisor() {
+ZADER_PAGE_EXPORT int zader_test_divisor() {
     return machine.pitDivisor;
 }
 
 // The key table's entry for `code`: 1 while the game sees the key held.
-EMSCRIPTEN_KEEPALIVE int zader_test_key_down(int code) {
+ZADER_PAGE_EXPORT int zader_test_key_down(int code) {
     return code >= 0 && code < 256 ? keyDown[code] : 0;
 }
 
 // How many bytes the keyboard has sent the game so far.
-EMSCRIPTEN_KEEPALIVE double zader_test_keyboard_bytes() {
+ZADER_PAGE_EXPORT double zader_test_keyboard_bytes() {
     return static_cast<double>(machine.keyboardBytes);
 }
 
 // How many of the player's and the saucer's bullets fly, and the square of the
 // ship's speed (pixels a frame).
-EMSCRIPTEN_KEEPALIVE int zader_test_bullets_live() {
+ZADER_PAGE_EXPORT int zader_test_bullets_live() {
     int live = 0;
     for (int i = 1; i <= kBulletSlots; ++i) {
         live += game.bulletLive[i] ? 1 : 0;
@@ -55,30 +54,30 @@ EMSCRIPTEN_KEEPALIVE int zader_test_bullets_live() {
     return live;
 }
 
-EMSCRIPTEN_KEEPALIVE double zader_test_ship_speed() {
+ZADER_PAGE_EXPORT double zader_test_ship_speed() {
     return game.shipVX * game.shipVX + game.shipVY * game.shipVY;
 }
 
 // The tone the speaker is sounding now (0: silent).
-EMSCRIPTEN_KEEPALIVE int zader_test_speaker_hz() {
+ZADER_PAGE_EXPORT int zader_test_speaker_hz() {
     return machine.speakerHz;
 }
 
 // The frame record: how many frames so far, and frame i's tick, end and tick count
 // (for the latest 8192 frames).
-EMSCRIPTEN_KEEPALIVE double zader_test_frames() {
+ZADER_PAGE_EXPORT double zader_test_frames() {
     return static_cast<double>(frameRecord.count);
 }
 
-EMSCRIPTEN_KEEPALIVE double zader_test_frame_tick(double frame) {
+ZADER_PAGE_EXPORT double zader_test_frame_tick(double frame) {
     return frameRecord.tickClock[static_cast<uint64_t>(frame) % kFrameRecordSize];
 }
 
-EMSCRIPTEN_KEEPALIVE double zader_test_frame_end(double frame) {
+ZADER_PAGE_EXPORT double zader_test_frame_end(double frame) {
     return frameRecord.endClock[static_cast<uint64_t>(frame) % kFrameRecordSize];
 }
 
-EMSCRIPTEN_KEEPALIVE double zader_test_frame_bios_ticks(double frame) {
+ZADER_PAGE_EXPORT double zader_test_frame_bios_ticks(double frame) {
     return frameRecord.biosTicks[static_cast<uint64_t>(frame) % kFrameRecordSize];
 }
 }

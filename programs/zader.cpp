@@ -110,19 +110,8 @@ int main(int argc, char** argv) {
         (replay.empty() && !StartRecording(record, true, error))) {
         return Refuse(error, false);
     }
-    int code = 0;
-    bool replayStopped = false;
-    try {
-        code = ZaderMain();
-    } catch (const ProgramExit& exit) {
-        // Closing the window, a run-time error or a failed start: the game has put the
-        // machine back on its way out.
-        code = exit.code;
-    } catch (const ScriptEnd& end) {
-        code = end.status;
-        replayStopped = true;
-    }
-    EndSession(code, replayStopped);
+    const RunEnd end = RunProgram();
+    EndSession(end.code, end.byScript);
     BackendShutdown();  // the backend lets go of what it still holds
-    return code;
+    return end.code;
 }

@@ -70,14 +70,8 @@ int Verify(const std::string& path) {
     VerifyRunner runner(record.commands);
     ResetMachine();
     ResetHeadless(&runner, StartingTimeOfDay(record.options));
-    int status = -1;
-    try {
-        ZaderMain();
-    } catch (const ProgramExit&) {
-        status = -1;
-    } catch (const ScriptEnd& end) {
-        status = end.status;
-    }
+    const RunEnd end = RunProgram();
+    const int status = end.byScript ? end.code : -1;
     std::string line;
     const bool verified = Verdict(record, runner.Games(), DumpJson({}), status, line);
     PrintLine(line);
@@ -176,16 +170,10 @@ int main(int argc, char** argv) {
         driver = RecordAround(&runner, timeOfDay);
     }
     ResetHeadless(driver, timeOfDay);
-    int code = 0;
-    try {
-        code = ZaderMain();
-    } catch (const ProgramExit& exit) {
-        code = exit.code;
-    } catch (const ScriptEnd& end) {
-        EndRecording(false);
-        return end.status;
+    const RunEnd end = RunProgram();
+    EndRecording(!end.byScript);
+    if (!end.byScript) {
+        runner.ProgramEnded(end.code);
     }
-    EndRecording(true);
-    runner.ProgramEnded(code);
-    return code;
+    return end.code;
 }

@@ -11,10 +11,12 @@
 #include "machine/backend.h"
 #include "machine/machine.h"
 #include "machine/screen_image.h"
+#include "platform/runtime.h"
 #include "platform/timer.h"
 #include "session/dump.h"
 #include "session/fields.h"
 #include "session/script_files.h"
+#include "shell/zader.h"
 
 namespace {
 
@@ -177,4 +179,16 @@ bool ScriptRunner::Execute(const Command& c) {
         case Op::Quit: End("quit", 0);
     }
     return false;
+}
+
+RunEnd RunProgram() {
+    try {
+        return RunEnd{ZaderMain(), false};
+    } catch (const ProgramExit& exit) {
+        // Closing the window, a run-time error or a failed start: the game has put the
+        // machine back on its way out.
+        return RunEnd{exit.code, false};
+    } catch (const ScriptEnd& end) {
+        return RunEnd{end.status, true};
+    }
 }

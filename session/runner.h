@@ -18,6 +18,16 @@ struct ScriptEnd {
     int status;
 };
 
+// How a run of the program ended: the program's exit code (its own end, or a
+// ProgramExit), or the script's status when the script ended it first.
+struct RunEnd {
+    int code;
+    bool byScript;
+};
+
+// Runs the program (ZaderMain) on whatever machine and driver are set up.
+RunEnd RunProgram();
+
 class ScriptRunner : public MachineDriver {
 public:
     ScriptRunner(std::vector<Command> commands, bool dumpAtExit, const char* program);

@@ -2,7 +2,13 @@
 // functions of page_glue.js that the backend calls) and the backend's own state.
 #pragma once
 
+#include <emscripten.h>
+
 #include <cstdint>
+
+// A function of the program's that the page's script calls by name (the page's
+// program, the tests' read-only exports): kept through the optimiser.
+#define ZADER_PAGE_EXPORT EMSCRIPTEN_KEEPALIVE
 
 extern "C" {
 // ---- the page (page_glue.js)

@@ -398,16 +398,9 @@ TEST_F(Records, QuietStretchOfFifteenMinutesReplaysToTheFinalState) {
     ResetHeadless(nullptr, 0);
     ASSERT_TRUE(StartReplay("session.sim", error)) << error;
     ::testing::internal::CaptureStdout();
-    bool stopped = false;
-    code = -1;
-    try {
-        code = ZaderMain();
-    } catch (const ProgramExit& exit) {
-        code = exit.code;
-    } catch (const ScriptEnd& end) {
-        code = end.status;
-        stopped = true;
-    }
+    const RunEnd end = RunProgram();
+    const bool stopped = end.byScript;
+    code = end.code;
     EndSession(code, stopped);
     const std::vector<std::string> replayLines = Lines(::testing::internal::GetCapturedStdout());
     EXPECT_FALSE(stopped);
