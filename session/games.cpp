@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <sstream>
 #include <utility>
 
 #include "base/game_state.h"
@@ -105,11 +104,7 @@ bool IsDate(const std::string& text) {
 }
 
 GameResult ParseGame(const std::string& text) {
-    std::istringstream in(text.substr(kGameNote.size()));
-    std::vector<std::string> w;
-    for (std::string word; in >> word;) {
-        w.push_back(word);
-    }
+    const std::vector<std::string> w = Words(std::string_view(text).substr(kGameNote.size()));
     if ((w.size() != 9 && w.size() != 11) || w[1] != "score" || w[3] != "level" || w[5] != "end" ||
         w[7] != "frames" || (w.size() == 11 && w[9] != "at")) {
         throw NoteError{
@@ -191,12 +186,14 @@ std::string SettingsLines(const std::string& contents) {
 }
 
 bool ReadRecordNotes(const std::string& text, RecordNotes& notes, std::string& error) {
-    std::istringstream in(text);
     std::string line;
     int number = 0;
     bool settingsEnded = false;
     try {
-        while (std::getline(in, line)) {
+        for (size_t at = 0; at < text.size();) {
+            const size_t end = std::min(text.find('\n', at), text.size());
+            line.assign(text, at, end - at);
+            at = end + 1;
             ++number;
             if (!line.empty() && line.back() == '\r') {
                 line.pop_back();

@@ -9,7 +9,6 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
-#include <sstream>
 
 #include "machine/textfile_overlay.h"
 #include "platform/vga.h"
@@ -23,16 +22,19 @@ struct ScriptError {
     std::string reason;
 };
 
-std::vector<std::string> Words(const std::string& text) {
-    std::istringstream in(text);
+}  // namespace
+
+std::vector<std::string> Words(std::string_view text) {
+    // The blanks of the C locale, as a stream's >> skips them.
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
     std::vector<std::string> words;
-    for (std::string word; in >> word;) {
-        words.push_back(word);
+    for (size_t at = text.find_first_not_of(kBlanks); at != std::string_view::npos;) {
+        const size_t end = std::min(text.find_first_of(kBlanks, at), text.size());
+        words.emplace_back(text.substr(at, end - at));
+        at = text.find_first_not_of(kBlanks, end);
     }
     return words;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------- whole numbers
 
@@ -279,12 +281,30 @@ enum class LineEnd { Line, LongComment, End, TooLong, Nul, TooLarge };
 // than the limits allow: a stream with no line end (a device) is given up at once. A
 // comment may be longer than a command line (a record's "# final" line holds a whole
 // dump): past the limit it is read on to its end without being kept.
-LineEnd ReadLine(std::streambuf& in, std::string& text, size_t& total) {
+// The bytes of a stream, read as they are needed.
+struct StreamBytes {
+    std::streambuf* in;
+    int Next() {
+        const int c = in->sbumpc();
+        return c == std::char_traits<char>::eof() ? -1 : c;
+    }
+};
+
+// The bytes of a text in memory (the page and the records' readers use no streams,
+// which would bring the whole of the library's locales into the page).
+struct TextBytes {
+    std::string_view text;
+    size_t at = 0;
+    int Next() { return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1; }
+};
+
+template <typename Bytes>
+LineEnd ReadLine(Bytes& in, std::string& text, size_t& total) {
     text.clear();
     bool longComment = false;
     for (bool first = true;; first = false) {
-        const int c = in.sbumpc();
-        if (c == std::char_traits<char>::eof()) {
+        const int c = in.Next();
+        if (c < 0) {
             if (first) {
                 return LineEnd::End;
             }
@@ -325,10 +345,9 @@ bool RecorderWrites(const std::string& verb) {
     return verb == "frames" || verb == "polls" || verb == "down" || verb == "up" || verb == "quit";
 }
 
-}  // namespace
-
-bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& commands,
-                 RunOptions& options, std::string& error) {
+template <typename Bytes>
+bool ParseScriptFrom(Bytes& bytes, ScriptKind kind, std::vector<Command>& commands,
+                     RunOptions& options, std::string& error) {
     std::string text;
     int line = 0;
     size_t total = 0;
@@ -340,12 +359,8 @@ bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& comman
         error = "line " + std::to_string(line) + ": " + reason;
         return false;
     };
-    std::streambuf* buffer = in.rdbuf();
-    if (buffer == nullptr) {
-        return true;
-    }
     for (;;) {
-        const LineEnd end = ReadLine(*buffer, text, total);
+        const LineEnd end = ReadLine(bytes, text, total);
         if (end == LineEnd::End) {
             break;
         }
@@ -392,6 +407,23 @@ bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& comman
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& commands,
+                 RunOptions& options, std::string& error) {
+    if (in.rdbuf() == nullptr) {
+        return true;
+    }
+    StreamBytes bytes{in.rdbuf()};
+    return ParseScriptFrom(bytes, kind, commands, options, error);
+}
+
+bool ParseScriptText(std::string_view text, ScriptKind kind, std::vector<Command>& commands,
+                     RunOptions& options, std::string& error) {
+    TextBytes bytes{text};
+    return ParseScriptFrom(bytes, kind, commands, options, error);
 }
 
 // ---------------------------------------------------------------- data files

@@ -69,6 +69,12 @@ enum class ScriptKind { Script, Record };
 // NUL byte, or more than 64 MiB in all.
 bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& commands,
                  RunOptions& options, std::string& error);
+// The same over a text in memory.
+bool ParseScriptText(std::string_view text, ScriptKind kind, std::vector<Command>& commands,
+                     RunOptions& options, std::string& error);
+
+// The words of `text`, split at blanks (space, tab, line ends, form feed).
+std::vector<std::string> Words(std::string_view text);
 
 // The CRC-32 of `bytes` (zlib's), or of what came before them when that gave `crc`.
 uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);

@@ -4,8 +4,6 @@
 
 #include "session/verify.h"
 
-#include <sstream>
-
 #include "machine/textfile_overlay.h"
 #include "session/script_files.h"
 #include "zader_version.h"
@@ -19,8 +17,7 @@ std::string ProgramVersion() {
 bool ParseRecord(const std::string& name, const std::string& text, LoadedRecord& record,
                  std::string& error) {
     // A record may come from anyone: it may hold only what the recorder writes.
-    std::istringstream in(text);
-    if (!ParseScript(in, ScriptKind::Record, record.commands, record.options, error)) {
+    if (!ParseScriptText(text, ScriptKind::Record, record.commands, record.options, error)) {
         error = name + ": " + error;
         return false;
     }

@@ -36,7 +36,8 @@ mergeInto(LibraryManager.library, {
     touchPresses: {},     // button name -> {pass, frame} of its press taken in
     padsUsed: false,      // a pad's button is down or its stick leans
     padsSeen: false,      // a pad has connected: from then on they are read at every wait
-    lastTouch: -1e9,      // performance.now() of the latest touch event
+    timer: undefined,     // the sleeps' timing worker; null where none could be made
+    timerWake: null,      // the waiting sleep's wake, until the worker answers
 
     // Measurement (the benchmark turns it on): press times taken in, then awaiting
     // the first picture of the frame that reads them, then the delays measured.
@@ -83,10 +84,6 @@ mergeInto(LibraryManager.library, {
         window.addEventListener(type, ZaderPage.startAudio, true);
       });
       document.addEventListener('visibilitychange', ZaderPage.onVisibility);
-      window.addEventListener('touchstart', ZaderPage.noteTouch, {capture: true, passive: true});
-      window.addEventListener('touchend', ZaderPage.noteTouch, {capture: true, passive: true});
-      window.addEventListener('touchcancel', ZaderPage.noteTouch,
-                              {capture: true, passive: true});
       window.addEventListener('gamepadconnected', function() {
         ZaderPage.padsSeen = true;
       });
@@ -118,10 +115,6 @@ mergeInto(LibraryManager.library, {
         Module['onKeyboardUsed']();
       }
       ZaderPage.queue({kind: 1, code: e.code, repeat: e.repeat, time: e.timeStamp});
-    },
-
-    noteTouch: function() {
-      ZaderPage.lastTouch = ZaderPage.now();
     },
 
     // A touch button goes down or up (page.js): `name` is the control it stands for
@@ -246,30 +239,45 @@ mergeInto(LibraryManager.library, {
     return now - ZaderPage.clockStart - hidden;
   },
 
-  // The waits' sleep, as emscripten_sleep but on a task of the highest priority:
-  // while a finger is on the screen Chromium puts its input first and holds plain
-  // timers back (see bench/RESULTS.md: this and the display frame's wake help, but
-  // do not cure it).
+  // The waits' sleep, as emscripten_sleep but timed by a worker's clock: while a
+  // finger is on the screen Chromium puts its input first and holds the page's own
+  // timers back, tasks of the highest priority too, but a worker's message comes on
+  // time (see bench/RESULTS.md). Where no worker can be made the sleep is a task of
+  // the highest priority, or a plain timer. Each sleep posts one request and ends
+  // only on its answer, so there is never more than one in flight.
   zader_page_sleep__deps: ['$ZaderPage'],
   zader_page_sleep: function(ms) {
     Asyncify.handleSleep(function(wakeUp) {
-      var woken = false;
-      var wake = function() {
-        if (!woken) {
-          woken = true;
-          wakeUp();
+      if (ms > 0 && ZaderPage.timer === undefined) {
+        ZaderPage.timer = null;
+        try {
+          var source = 'onmessage=function(e){setTimeout(function(){postMessage(0)},e.data)}';
+          var url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+          ZaderPage.timer = new Worker(url);
+          ZaderPage.timer.onmessage = function() {
+            var woken = ZaderPage.timerWake;
+            ZaderPage.timerWake = null;
+            if (woken) woken();
+          };
+          ZaderPage.timer.onerror = function() {
+            // The worker could not start (a policy forbids it): the waiting sleep and
+            // every later one go by the page's own timers.
+            ZaderPage.timer = null;
+            var woken = ZaderPage.timerWake;
+            ZaderPage.timerWake = null;
+            if (woken) woken();
+          };
+        } catch (e) {
+          ZaderPage.timer = null;
         }
-      };
-      if (window.scheduler && window.scheduler.postTask) {
-        window.scheduler.postTask(wake, {priority: 'user-blocking', delay: ms});
-      } else {
-        setTimeout(wake, ms);
       }
-      // While the screen is being touched the display's frames still come: the next
-      // one wakes the wait if the task is held back (the wait sleeps again if it
-      // came early). Chromium holds the timers back for a while after each touch.
-      if (ms > 0 && ZaderPage.now() - ZaderPage.lastTouch < 2000) {
-        requestAnimationFrame(wake);
+      if (ms > 0 && ZaderPage.timer) {
+        ZaderPage.timerWake = wakeUp;
+        ZaderPage.timer.postMessage(ms);
+      } else if (window.scheduler && window.scheduler.postTask) {
+        window.scheduler.postTask(wakeUp, {priority: 'user-blocking', delay: ms});
+      } else {
+        setTimeout(wakeUp, ms);
       }
     });
   },

@@ -3,7 +3,6 @@
 #include "graphics/graph.h"
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "platform/runtime.h"
@@ -17,7 +16,9 @@ void InitGraphics() {
     std::printf("Graphics error: %s\n", message.c_str());
     std::printf("Program aborted...\n");
     std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);  // the Enter key
+    // The Enter key (read with the C library: the streams would bring all the library's
+    // locales into the page).
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+    }
     throw ProgramExit{1};
 }

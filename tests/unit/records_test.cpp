@@ -298,6 +298,55 @@ constexpr const char* kNotRecorded[] = {
     "idle",
 };
 
+// Records in the page are read from memory, scripts from a stream: the two readers
+// must agree on every line, its blanks and its ends, and on every refusal.
+TEST(ScriptText, ReadsAsTheStreamDoes) {
+    const std::string longLine = "frames 1 " + std::string(4100, ' ') + "\n";
+    const std::string longComment = "# " + std::string(5000, 'x') + "\nframes 2\n";
+    const std::string cases[] = {
+        "#! zader-sim --time-of-day 5\nframes 2\ndown 57\nup 57\nquit\n",
+        "frames\t3\r\n\v down 57 \f\r\nup 57",  // tabs, CRLF, no end of line
+        "\n\n   \n# only comments\n",
+        std::string("frames 1\ndown 57") + '\0' + "\n",
+        longLine,
+        longComment,
+        "frames -1\n",
+        "set boulderCount 5\nexpect boulderCount 5\n",
+        "",
+    };
+    for (const ScriptKind kind : {ScriptKind::Script, ScriptKind::Record}) {
+        for (const std::string& script : cases) {
+            SCOPED_TRACE(script.substr(0, 60));
+            std::istringstream in(script);
+            std::vector<Command> fromStream;
+            std::vector<Command> fromText;
+            RunOptions streamOptions;
+            RunOptions textOptions;
+            std::string streamError;
+            std::string textError;
+            EXPECT_EQ(ParseScript(in, kind, fromStream, streamOptions, streamError),
+                      ParseScriptText(script, kind, fromText, textOptions, textError));
+            EXPECT_EQ(streamError, textError);
+            EXPECT_EQ(fromStream.size(), fromText.size());
+            EXPECT_EQ(streamOptions.timeOfDayGiven, textOptions.timeOfDayGiven);
+            EXPECT_EQ(streamOptions.timeOfDay, textOptions.timeOfDay);
+        }
+    }
+}
+
+TEST(ScriptText, WordsSplitAtEveryBlank) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {" \t\r\n\v\f", {}},
+        {"down 57", {"down", "57"}},
+        {"\tframes\t\t3\r", {"frames", "3"}},
+        {"# game 1 score 00120", {"#", "game", "1", "score", "00120"}},
+    };
+    for (const auto& [text, words] : cases) {
+        EXPECT_EQ(Words(text), words) << text;
+    }
+}
+
 TEST_F(Records, WindowReplayRefusesWhatTheRecorderNeverWrites) {
     for (const char* line : kNotRecorded) {
         SCOPED_TRACE(line);

@@ -11,6 +11,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {spawnSync} = require('child_process');
+const zlib = require('zlib');
 const d = require('./page_driver.js');
 
 let session;
@@ -403,6 +404,16 @@ test('Phone/OfflineAReloadPlaysAndANewBuildReplacesTheCache', async () => {
     await own.close();
     fs.rmSync(dir, {recursive: true, force: true});
   }
+});
+
+// Everything a phone downloads, packed as a server sends it: a library that comes in
+// by the way (the C++ streams brought all their locales once) shows here first.
+test('Phone/ThePagesFilesStayWithin150KBGzipped', () => {
+  let packed = 0;
+  for (const name of fs.readdirSync(d.kPageDir)) {
+    packed += zlib.gzipSync(fs.readFileSync(path.join(d.kPageDir, name)), {level: 9}).length;
+  }
+  assert.ok(packed <= 150 * 1024, `${(packed / 1024).toFixed(1)} KB gzipped`);
 });
 
 test('Phone/NoPageLoggedAnErrorOrFailedARequest', () => {
