@@ -16,7 +16,7 @@ seconds="${3:-30}"
 
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
     # The helper that sees the title come up is built only on request.
-    cmake --build "$build" --target zader zader_title_wait >/dev/null
+    cmake --build "$build" --target zader zader_title_wait zader_key_sender >/dev/null
     case "$scale" in
         1) screen=1024x768x24 ;;
         2) screen=1600x1200x24 ;;
