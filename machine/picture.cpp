@@ -159,6 +159,12 @@ void PictureConverter::ConvertRect(const uint8_t (&pixels)[kScreenHeight][kScree
         first = line;
         const uint8_t* source = pixels[sy];
         uint8_t* shown = shown_[sy];
+        // The next framebuffer row's piece is asked for now, while this one is looked
+        // at: what is shown was last touched a frame ago and is seldom still cached.
+        if (sy + 1 < kScreenHeight) {
+            __builtin_prefetch(pixels[sy + 1] + sx0);
+            __builtin_prefetch(shown_[sy + 1] + sx0, 1);
+        }
         int x = sx0;
         while (x < sx1) {
             int a = x;
