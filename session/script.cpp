@@ -277,10 +277,6 @@ namespace {
 
 enum class LineEnd { Line, LongComment, End, TooLong, Nul, TooLarge };
 
-// Reads the next line (without its "\n" or "\r\n") into `text`, reading no further
-// than the limits allow: a stream with no line end (a device) is given up at once. A
-// comment may be longer than a command line (a record's "# final" line holds a whole
-// dump): past the limit it is read on to its end without being kept.
 // The bytes of a stream, read as they are needed.
 struct StreamBytes {
     std::streambuf* in;
@@ -298,6 +294,10 @@ struct TextBytes {
     int Next() { return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1; }
 };
 
+// Reads the next line (without its "\n" or "\r\n") into `text`, reading no further
+// than the limits allow: a stream with no line end (a device) is given up at once. A
+// comment may be longer than a command line (a record's "# final" line holds a whole
+// dump): past the limit it is read on to its end without being kept.
 template <typename Bytes>
 LineEnd ReadLine(Bytes& in, std::string& text, size_t& total) {
     text.clear();
