@@ -148,8 +148,8 @@ async function phone(session, throttle) {
   const rate = (end[1] - start[1]) / wall;
   const nominal = d.kTimerHz / d.kFastDivisor;
   const delays = await page.evaluate(() => Module.zaderPage.pressDelays);
-  // A frame whose wait woke a tick late or more: the game takes the ticks it slept
-  // through as one, as the original did.
+  // A frame that took more than one tick: the page was held up beyond what its clock
+  // holds back and catches up (a tenth of a second), and the ticks beyond it are lost.
   const skips = await page.evaluate((from, to) => {
     let skipped = 0;
     for (let i = Math.max(from, to - 8000) + 1; i < to; ++i) {

@@ -10,6 +10,10 @@
 // Monotonic time since the program started, in timer input clocks.
 uint64_t BackendClock();
 
+// Whether ticks counted late are held back (machine/held_clock.h): the backend's clock
+// then runs machine.heldClock behind its host's, and its waits spend what is held.
+bool BackendHoldsLateTicks();
+
 // Opens the screen (only the screen); false with a reason in `message` when that is
 // impossible.
 bool BackendOpenScreen(std::string& message);

@@ -289,11 +289,16 @@ uint64_t TickPeriod(uint16_t divisor) {
 }
 
 void SyncTicks() {
-    const uint64_t now = BackendClock();
+    uint64_t now = BackendClock();
     if (now < machine.nextTickClock) {
         return;
     }
     const uint64_t period = TickPeriod(machine.pitDivisor);
+    if (BackendHoldsLateTicks()) {
+        const uint64_t held = machine.heldClock.held;
+        HoldLateTicks(machine.heldClock, now, machine.nextTickClock, period);
+        now -= machine.heldClock.held - held;
+    }
     const uint64_t ticks = (now - machine.nextTickClock) / period + 1;
     machine.nextTickClock += ticks * period;
     machine.lastTickClock = machine.nextTickClock - period;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "machine/held_clock.h"
 #include "platform/controls.h"
 #include "platform/phase.h"
 #include "platform/vga.h"
@@ -34,6 +35,7 @@ struct Machine {
     uint64_t nextTickClock;   // clock count of the next tick, in timer input clocks
     uint64_t lastTickClock;   // and of the latest tick
     uint64_t frameTickClock;  // of the tick on which the current frame began
+    HeldClock heldClock;      // how far a backend that holds late ticks is held back
     uint32_t biosTicks;
     uint8_t picMask;
 

@@ -46,6 +46,11 @@ uint64_t BackendClock() {
     return clockNow;
 }
 
+// The virtual clock is never late.
+bool BackendHoldsLateTicks() {
+    return false;
+}
+
 bool BackendOpenScreen(std::string&) {
     return true;
 }

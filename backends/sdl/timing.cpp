@@ -60,6 +60,12 @@ uint64_t BackendClock() {
     return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * kTimerInputHz / 1000000000u);
 }
 
+// The window's waits sleep on an absolute clock and are woken in time; a tick passed
+// while the game was away is lost, as on the original when the game overran it.
+bool BackendHoldsLateTicks() {
+    return false;
+}
+
 void BackendWait(WaitReason reason) {
     Driver().OnWait(reason);  // a replay's keys come in here, as a record took them
     waitedThisFrame = true;

@@ -202,15 +202,17 @@ mergeInto(LibraryManager.library, {
     // The audio clock's time for `seconds` of the emulated clock: a fixed lead ahead
     // of the tick, so the tones keep the spacing of the frames. The two clocks are
     // tied again when a request would fall in the past or too far ahead (the clocks
-    // drift apart, or one stood still while the other ran).
-    audioTimeOf: function(seconds) {
+    // drift apart, or one stood still while the other ran). An emulated clock `held`
+    // seconds behind the page's, catching up after a late wake, is not out of step:
+    // its tones keep their places, only never before now.
+    audioTimeOf: function(seconds, held) {
       var now = ZaderPage.audio.context.currentTime;
       var at = ZaderPage.audioOffset === null ? -1 : seconds + ZaderPage.audioOffset;
-      if (at < now + 0.005 || at > now + 0.25) {
-        ZaderPage.audioOffset = now + ZaderPage.kLead - seconds;
+      if (at + held < now + 0.005 || at + held > now + 0.25) {
+        ZaderPage.audioOffset = now + ZaderPage.kLead - seconds - held;
         at = seconds + ZaderPage.audioOffset;
       }
-      return at;
+      return Math.max(at, now);
     },
 
     sound: function(hz, at) {
@@ -429,11 +431,11 @@ mergeInto(LibraryManager.library, {
 
   // ---------------------------------------------------------------- speaker
   zader_page_tone__deps: ['$ZaderPage'],
-  zader_page_tone: function(hz, seconds) {
+  zader_page_tone: function(hz, seconds, held) {
     ZaderPage.toneHz = hz;
     var at = null;
     if (ZaderPage.audio) {
-      at = ZaderPage.audioTimeOf(seconds);
+      at = ZaderPage.audioTimeOf(seconds, held);
       ZaderPage.sound(hz, at);
     }
     ZaderPage.toneLog.push({hz: hz, seconds: seconds, at: at});

@@ -20,5 +20,5 @@ void BackendSpeaker(uint16_t hz, uint64_t stamp) {
     if (Driver().FastForward()) {
         return;  // a replay on its way to its game: its clock runs ahead of the page's
     }
-    zader_page_tone(hz, StampSeconds(stamp));
+    zader_page_tone(hz, StampSeconds(stamp), WebHeldSeconds());
 }

@@ -3,7 +3,9 @@
 // the key events, touches and gamepads, shows the screen and gives the page back to
 // the browser until the next tick (zader_page_sleep, emscripten_sleep's way on a task
 // of high priority: the program's nested loops stay as they are, the compiler turns
-// the sleep into a return to the browser and a resumption).
+// the sleep into a return to the browser and a resumption). The browser holds the
+// page's timers back while it handles touches, so a wait can wake a tick or two late:
+// the game's clock is then held back and caught up (machine/held_clock.h).
 //
 // Sections: clock | frame record | waiting | the rest of the backend
 
@@ -16,6 +18,7 @@
 #include "backends/web/web.h"
 #include "machine/backend.h"
 #include "machine/driver.h"
+#include "machine/held_clock.h"
 #include "machine/machine.h"
 #include "platform/timer.h"
 
@@ -43,8 +46,19 @@ uint64_t PageClock() {
     return ms <= 0.0 ? 0 : static_cast<uint64_t>(ms * (kTimerInputHz / 1000.0));
 }
 
+// What the game's clock is: the page's, plus what a fast-forward jumped, less what is
+// held after the page fell behind the ticks.
 uint64_t BackendClock() {
-    return PageClock() + jumpedClocks;
+    return PageClock() + jumpedClocks - machine.heldClock.held;
+}
+
+// The browser wakes the page late now and then.
+bool BackendHoldsLateTicks() {
+    return true;
+}
+
+double WebHeldSeconds() {
+    return static_cast<double>(machine.heldClock.held) / kTimerInputHz;
 }
 
 // ---------------------------------------------------------------- frame record
@@ -76,17 +90,22 @@ void BackendWait(WaitReason reason) {
         Driver().OnTimePassed();
         return;
     }
-    // Sleep until the next tick, rounded up: waking early only costs another sleep.
-    const uint64_t now = BackendClock();
+    // Sleep until the next tick, rounded up: waking early only costs another sleep. A
+    // clock held back after a late wake jumps ahead instead, until it has caught up.
     const uint64_t target = std::min(machine.nextTickClock, Driver().WakeLimit());
-    const double ms =
-        target > now ? static_cast<double>(target - now) * 1000.0 / kTimerInputHz : 0.0;
-    zader_page_sleep(static_cast<unsigned>(std::ceil(ms)));
+    const uint64_t clocks = SleepAfterHeld(machine.heldClock, BackendClock(), target);
+    if (clocks > 0) {
+        const double ms = static_cast<double>(clocks) * 1000.0 / kTimerInputHz;
+        zader_page_sleep(static_cast<unsigned>(std::ceil(ms)));
+    }
     Driver().OnTimePassed();
 }
 
 void BackendFrameEnd() {
-    RecordFrame(frameRecord, machine.frameTickClock, BackendClock(), machine.biosTicks);
+    // When the frame wait returned on the page's clock: a frame of a catch-up is as
+    // late as the clock was held back.
+    RecordFrame(frameRecord, machine.frameTickClock, BackendClock() + machine.heldClock.held,
+                machine.biosTicks);
     if (Driver().FastForward()) {
         Driver().OnFrameEnd();
         waitedThisFrame = false;
@@ -117,5 +136,5 @@ void BackendRunError(const std::string&) {}
 
 void BackendShutdown() {
     BackendCloseScreen();
-    zader_page_tone(0, static_cast<double>(BackendClock()) / kTimerInputHz);
+    zader_page_tone(0, static_cast<double>(BackendClock()) / kTimerInputHz, WebHeldSeconds());
 }

@@ -126,6 +126,46 @@ test('Page/TitleShowsTheSimsFramebufferAndEndsOnTheSameTickWithNoFrameSkipped', 
   assert.ok(behind >= 0 && behind < 2 * d.kFastDivisor, `the frames lag the clock by ${behind}`);
 });
 
+// The browser now and then keeps the page's script from running for a few ticks (it
+// holds the page's timers back while it handles touches): the game's clock is held to
+// the tick that was due and catches up, no frame lost.
+test('Page/APageHeldUpForAFewTicksLosesNoFrameAndCatchesUp', async () => {
+  const {page} = await open();
+  await d.waitForPhase(page, 1);
+  await d.waitForFrames(page, 215);
+  const from = await page.evaluate(() => Module._zader_test_frames());
+  for (const ms of [30, 45, 60]) {  // two, three and four ticks
+    await page.evaluate((t) => {
+      const end = performance.now() + t;
+      while (performance.now() < end) {
+        // the page's script busy: no timer, no message of the worker runs
+      }
+    }, ms);
+    await d.waitFramesMore(page, 20);
+  }
+  const frames = await page.evaluate((start) => {
+    const to = Module._zader_test_frames();
+    const list = [];
+    for (let i = start; i < to; ++i) {
+      list.push({tick: Module._zader_test_frame_tick(i), end: Module._zader_test_frame_end(i),
+                 bios: Module._zader_test_frame_bios_ticks(i)});
+    }
+    return list;
+  }, from);
+  let mostLate = 0;
+  for (let i = 1; i < frames.length; ++i) {
+    assert.equal(frames[i].bios - frames[i - 1].bios, 1, `frame ${from + i} skipped a tick`);
+    assert.equal(frames[i].tick - frames[i - 1].tick, d.kFastDivisor,
+                 `frame ${from + i} began off the tick after frame ${from + i - 1}`);
+    mostLate = Math.max(mostLate, frames[i].end - frames[i].tick);
+  }
+  // The frames after a hold-up came late on the page's clock, and the last ones on time.
+  assert.ok(mostLate > 2 * d.kFastDivisor, `the frames were at most ${mostLate} clocks late`);
+  const last = frames[frames.length - 1];
+  assert.ok(last.end - last.tick < d.kFastDivisor,
+            `the last frame came ${last.end - last.tick} clocks after its tick`);
+});
+
 test('Page/KeysTurnFireColourTheBouldersAndAreReleasedWhenThePageLosesTheKeyboard',
      async () => {
   const {page} = await open();
@@ -407,7 +447,7 @@ test('Page/AHiddenPageStopsTheClockAndTheSpeakerAndResumesWhereItWas', async () 
 });
 
 test('Page/NoPageLoggedAnErrorOrFailedARequest', () => {
-  assert.ok(pages.length >= 7);
+  assert.ok(pages.length >= 8);
   // The pages that were made to fail on purpose show their errors on the page only.
   assert.deepEqual(pages.flatMap((p) => p.problems), []);
 });
