@@ -157,10 +157,21 @@ async function phone(session, throttle) {
     }
     return skipped;
   }, start[1], end[1]);
+  // How late each frame came after its tick on the page's clock: the frames of a
+  // catch-up are as late as the clock was held back.
+  const late = await page.evaluate((from, to) => {
+    const list = [];
+    for (let i = Math.max(from, to - 8000); i < to; ++i) {
+      list.push((Module._zader_test_frame_end(i) - Module._zader_test_frame_tick(i)) / 1193.182);
+    }
+    return list;
+  }, start[1], end[1]);
   console.log(`phone (390 x 844, ${throttle}x CPU throttle, ${touches} touches): game frames ` +
               `${rate.toFixed(3)} Hz over ${wall.toFixed(1)} s ` +
               `(${(100 * (rate / nominal - 1)).toFixed(3)} % from ${nominal.toFixed(3)}), ` +
-              `${skips} ticks slept through`);
+              `${skips} ticks slept through; after their tick: median ` +
+              `${percentile(late, 50).toFixed(2)} ms, p99 ${percentile(late, 99).toFixed(2)} ms, ` +
+              `max ${Math.max(...late).toFixed(2)} ms`);
   console.log(`touch to canvas: ${delays.length} of ${touches} touches, median ` +
               `${percentile(delays, 50).toFixed(2)} ms, p99 ${percentile(delays, 99).toFixed(2)} ms, ` +
               `max ${Math.max(...delays).toFixed(2)} ms`);
