@@ -119,8 +119,8 @@ TEST(HeldClock, AFrameSlowerThanATickNowAndThenLosesNoFrame) {
 
 TEST(HeldClock, AHostTooSlowForTheGameLosesTicksAndIsNeverFarBehind) {
     // Each frame's work takes a tick and a half, and every wake is half a tick late.
-    const HostRun run = RunHost(10.0, [](uint64_t) { return 3 * kPeriod / 2; },
-                                [](uint64_t) { return kPeriod / 2; });
+    const HostRun run = RunHost(
+        10.0, [](uint64_t) { return 3 * kPeriod / 2; }, [](uint64_t) { return kPeriod / 2; });
     EXPECT_LT(run.frames, run.ticks * 3 / 4);
     EXPECT_LE(run.mostHeld, kMaxHeldClocks);
 }
