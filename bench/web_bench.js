@@ -23,6 +23,19 @@ function percentile(values, p) {
   return sorted[Math.min(sorted.length - 1, Math.ceil(p / 100 * sorted.length) - 1)];
 }
 
+// How late frames FROM to TO (those still in the page's record of the latest 8192)
+// came after their tick, in ms on the page's clock: the frames of a catch-up are as
+// late as the clock was held back.
+function framesLate(page, from, to) {
+  return page.evaluate((first, end) => {
+    const late = [];
+    for (let i = Math.max(first, end - 8000); i < end; ++i) {
+      late.push((Module._zader_test_frame_end(i) - Module._zader_test_frame_tick(i)) / 1193.182);
+    }
+    return late;
+  }, from, to);
+}
+
 function transferSize() {
   let raw = 0;
   let gzipped = 0;
@@ -80,13 +93,7 @@ async function play(session) {
   console.log(`main thread during play: ${(100 * (endBusy - startBusy) / wall).toFixed(2)} % ` +
               `of a core over ${wall.toFixed(1)} s`);
 
-  const record = await page.evaluate((from, to) => {
-    const late = [];
-    for (let i = from; i < to; ++i) {
-      late.push((Module._zader_test_frame_end(i) - Module._zader_test_frame_tick(i)) / 1193.182);
-    }
-    return late;
-  }, start[1], end[1]);
+  const record = await framesLate(page, start[1], end[1]);
   const rate = (end[1] - start[1]) / wall;
   const nominal = d.kTimerHz / d.kFastDivisor;
   console.log(`game frames: ${rate.toFixed(3)} Hz over ${wall.toFixed(1)} s ` +
@@ -157,15 +164,7 @@ async function phone(session, throttle) {
     }
     return skipped;
   }, start[1], end[1]);
-  // How late each frame came after its tick on the page's clock: the frames of a
-  // catch-up are as late as the clock was held back.
-  const late = await page.evaluate((from, to) => {
-    const list = [];
-    for (let i = Math.max(from, to - 8000); i < to; ++i) {
-      list.push((Module._zader_test_frame_end(i) - Module._zader_test_frame_tick(i)) / 1193.182);
-    }
-    return list;
-  }, start[1], end[1]);
+  const late = await framesLate(page, start[1], end[1]);
   console.log(`phone (390 x 844, ${throttle}x CPU throttle, ${touches} touches): game frames ` +
               `${rate.toFixed(3)} Hz over ${wall.toFixed(1)} s ` +
               `(${(100 * (rate / nominal - 1)).toFixed(3)} % from ${nominal.toFixed(3)}), ` +

@@ -117,6 +117,13 @@ mergeInto(LibraryManager.library, {
       ZaderPage.queue({kind: 1, code: e.code, repeat: e.repeat, time: e.timeStamp});
     },
 
+    // The timing worker's answer: the sleep waiting for it goes on.
+    wakeSleep: function() {
+      var woken = ZaderPage.timerWake;
+      ZaderPage.timerWake = null;
+      if (woken) woken();
+    },
+
     // A touch button goes down or up (page.js): `name` is the control it stands for
     // or the scan code of its fixed key.
     touch: function(name, down, time) {
@@ -256,18 +263,12 @@ mergeInto(LibraryManager.library, {
           var source = 'onmessage=function(e){setTimeout(function(){postMessage(0)},e.data)}';
           var url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
           ZaderPage.timer = new Worker(url);
-          ZaderPage.timer.onmessage = function() {
-            var woken = ZaderPage.timerWake;
-            ZaderPage.timerWake = null;
-            if (woken) woken();
-          };
+          ZaderPage.timer.onmessage = ZaderPage.wakeSleep;
           ZaderPage.timer.onerror = function() {
             // The worker could not start (a policy forbids it): the waiting sleep and
             // every later one go by the page's own timers.
             ZaderPage.timer = null;
-            var woken = ZaderPage.timerWake;
-            ZaderPage.timerWake = null;
-            if (woken) woken();
+            ZaderPage.wakeSleep();
           };
         } catch (e) {
           ZaderPage.timer = null;

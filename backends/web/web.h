@@ -40,7 +40,7 @@ void zader_page_phase(int phase);
 // A frame has ended: the presses taken in so far are read by the frame that starts.
 void zader_page_frame_end();
 // The speaker sounds `hz` (0: silence) from `seconds` on the emulated clock, which is
-// `held` seconds behind the page's (catching up after a late wake).
+// `held` seconds behind the page's (catching up after the page fell behind the ticks).
 void zader_page_tone(int hz, double seconds, double held);
 // The file `name` as the browser's storage holds it: its length in bytes, or -1 when
 // none is stored (or the storage is switched off); its first `size` bytes go to `text`.
@@ -78,7 +78,7 @@ constexpr int kPadStateInts = 5;
 void WebTakeKeys();
 // Forgets held keys: a new screen starts with none (web_input.cpp).
 void WebResetKeys();
-// Seconds the game's clock is held back after a late wake (web_wait.cpp).
+// Seconds the game's clock is held back, catching up (web_wait.cpp).
 double WebHeldSeconds();
 // Shows what changed on the screen since the last call (web_video.cpp).
 void WebPresent();

@@ -4,8 +4,9 @@
 // the browser until the next tick (zader_page_sleep, emscripten_sleep's way on a task
 // of high priority: the program's nested loops stay as they are, the compiler turns
 // the sleep into a return to the browser and a resumption). The browser holds the
-// page's timers back while it handles touches, so a wait can wake a tick or two late:
-// the game's clock is then held back and caught up (machine/held_clock.h).
+// page's timers back while it handles touches, so a wait can wake a tick or two late,
+// and a slow phone can take longer than a tick over a frame: the game's clock is then
+// held back and caught up (machine/held_clock.h).
 //
 // Sections: clock | frame record | waiting | the rest of the backend
 
@@ -91,7 +92,7 @@ void BackendWait(WaitReason reason) {
         return;
     }
     // Sleep until the next tick, rounded up: waking early only costs another sleep. A
-    // clock held back after a late wake jumps ahead instead, until it has caught up.
+    // clock held back jumps ahead instead, until it has caught up.
     const uint64_t target = std::min(machine.nextTickClock, Driver().WakeLimit());
     const uint64_t clocks = SleepAfterHeld(machine.heldClock, BackendClock(), target);
     if (clocks > 0) {
