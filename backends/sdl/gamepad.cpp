@@ -150,3 +150,7 @@ void ReleasePadKeys() {
         ReleaseAll(pad);
     }
 }
+
+bool AnyPadOpen() {
+    return !pads.empty();
+}

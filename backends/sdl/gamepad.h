@@ -24,3 +24,6 @@ bool HandlePadEvent(const SDL_Event& event);
 
 // Releases whatever the pads hold (the window lost the keyboard).
 void ReleasePadKeys();
+
+// Whether any pad is open (its buttons and axes are read only in SDL's event pump).
+bool AnyPadOpen();

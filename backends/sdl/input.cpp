@@ -11,12 +11,21 @@
 #include "backends/sdl/screenshot.h"
 #include "backends/sdl/sdl_parts.h"
 #include "backends/sdl/window_fit.h"
+#include "backends/sdl/x11_present.h"
 #include "machine/driver.h"
 #include "machine/held_keys.h"
 #include "machine/machine.h"
 #include "platform/runtime.h"
 
 namespace {
+
+// A frame's end mostly finds nothing new. SDL's pump reads the X socket several times
+// and looks for new gamepads each time; when the server has sent nothing but our own
+// updates' completions, SDL's queue is empty and no pad is open, the pump is left for
+// a later frame, at most this many frames in a row (new pads and SDL's periodic work,
+// such as keeping the screen saver away, then wait about a tenth of a second).
+constexpr int kQuietFrames = 8;
+int quietFrames = 0;
 
 // A key still held when the window loses the keyboard is released, so that it
 // cannot stay down in the key table for good.
@@ -94,4 +103,15 @@ void PumpEvents() {
     while (SDL_PollEvent(&event) != 0) {
         HandleEvent(event);
     }
+}
+
+bool TakeInFrameEvents() {
+    if (quietFrames < kQuietFrames && !AnyPadOpen() &&
+        SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE && X11PresentOnlyCompletions()) {
+        ++quietFrames;
+        return false;
+    }
+    quietFrames = 0;
+    PumpEvents();
+    return true;
 }

@@ -1,6 +1,6 @@
 // What the files of the SDL backend share among themselves (video.cpp, audio.cpp,
-// input.cpp, timing.cpp, measure.cpp). Private to platform/sdl/: the machine reaches
-// the backend only through platform/backend.h.
+// input.cpp, timing.cpp, measure.cpp). Private to backends/sdl/: the machine reaches
+// the backend only through machine/backend.h.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -29,6 +29,11 @@ void ResetInput();
 // Takes in every event waiting: key bytes to the keyboard handler, the window's own
 // events to the window. Called only from the waits.
 void PumpEvents();
+
+// The same at a frame's end, where most frames have nothing new: on X, when nothing
+// but the completions of the window's own updates has come, SDL's pump is left out
+// (for eight frames in a row at most). True when it ran.
+bool TakeInFrameEvents();
 
 // ---- audio.cpp: the speaker
 

@@ -109,7 +109,7 @@ void BackendFrameEnd() {
         NoteFastForward();
         return;
     }
-    PumpEvents();  // what was pressed during the sleep counts for this frame
+    TakeInFrameEvents();  // what was pressed during the sleep counts for this frame
     Driver().OnFrameEnd();
     // A frame that overran its tick never waited: show it anyway.
     if (!waitedThisFrame && machine.screenChanged) {

@@ -30,6 +30,7 @@ GC gc = nullptr;
 XImage* image = nullptr;
 XShmSegmentInfo segment{};
 unsigned long lastPut = 0;  // the request number of the last update; 0: none outstanding
+int completionType = -1;    // the event type of an update's completion
 
 bool attachFailed = false;
 int NoteAttachError(Display*, XErrorEvent*) {
@@ -166,6 +167,7 @@ bool OpenX11Present(SDL_Window* window) {
         return false;
     }
     gc = XCreateGC(display, xwindow, 0, nullptr);
+    completionType = XShmGetEventBase(display) + ShmCompletion;
     return true;
 }
 
@@ -216,6 +218,27 @@ void X11PresentShow(int x, int y, int w, int h, bool last, bool wait) {
     }
 }
 
+bool X11PresentOnlyCompletions() {
+    if (display == nullptr) {
+        return false;
+    }
+    // Xlib reads the socket until it would wait: what the server has sent is then in the
+    // queue. The completions at its head are taken out (each was counted by
+    // LastKnownRequestProcessed as it was read); any other event is SDL's.
+    if (XEventsQueued(display, QueuedAfterReading) == 0) {
+        return true;
+    }
+    while (XQLength(display) > 0) {
+        XEvent event;
+        XPeekEvent(display, &event);
+        if (event.type != completionType) {
+            return false;
+        }
+        XNextEvent(display, &event);
+    }
+    return true;
+}
+
 #else  // no X11 in this SDL: the window always uses SDL's surface
 
 bool OpenX11Present(SDL_Window*) {
@@ -232,5 +255,8 @@ uint32_t X11PixelOf(uint8_t, uint8_t, uint8_t) {
     return 0;
 }
 void X11PresentShow(int, int, int, int, bool, bool) {}
+bool X11PresentOnlyCompletions() {
+    return false;
+}
 
 #endif

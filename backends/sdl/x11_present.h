@@ -36,3 +36,8 @@ uint32_t X11PixelOf(uint8_t red, uint8_t green, uint8_t blue);
 // in order). With `wait`, returns only once the server has shown it (for the
 // key-latency log, whose figures count to the picture on the screen).
 void X11PresentShow(int x, int y, int w, int h, bool last, bool wait);
+
+// Whether the server has sent nothing since the last look but the completions of our
+// updates (taken out of the queue here): then SDL would find no event in it. False
+// when the window is not shown through this memory, or when any other event waits.
+bool X11PresentOnlyCompletions();

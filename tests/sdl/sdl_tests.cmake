@@ -1,7 +1,7 @@
 # The tests of the real SDL backend: the game's core on zader_sdl instead of the
 # headless machine, with SDL's dummy video and disk audio drivers and its virtual
 # joysticks: the present path, key events, the key map, the speaker, the gamepads and
-# the window's own keys and icon.
+# the window's own keys and icon; and under Xvfb, the frame end on a real X display.
 add_executable(zader_sdl_tests ${PROJECT_SOURCE_DIR}/tests/sdl/present_test.cpp
                                ${PROJECT_SOURCE_DIR}/tests/sdl/input_test.cpp
                                ${PROJECT_SOURCE_DIR}/tests/sdl/keymap_test.cpp
@@ -13,7 +13,17 @@ target_link_libraries(zader_sdl_tests PRIVATE ${ZADER_CORE} zader_sdl zader_tree
                                               GTest::gtest GTest::gtest_main)
 target_compile_definitions(zader_sdl_tests PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(zader_sdl_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                     TEST_FILTER "-X11FrameEvents.*"
                      PROPERTIES ENVIRONMENT "ZADER_MESSAGE_BOX=0")
+# The frame end on a real X display, under Xvfb.
+if(NOT WIN32)
+  target_sources(zader_sdl_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/sdl/x11_frame_events_test.cpp)
+  add_test(NAME sdl.x11_frame_events
+           COMMAND xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:zader_sdl_tests>
+                   --gtest_filter=X11FrameEvents.*)
+  set_tests_properties(sdl.x11_frame_events PROPERTIES TIMEOUT 60 ENVIRONMENT
+    "ZADER_X11_TESTS=1;ZADER_MESSAGE_BOX=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/window/lsan.supp:print_suppressions=0")
+endif()
 
 # The speaker through the disk audio driver, which consumes its samples on the real
 # clock: a machine busy with other tests would hold the driver's thread back, so these

@@ -1,0 +1,174 @@
+// The frame end of the real SDL backend on an X display (Xvfb, with ZADER_X11_TESTS
+// set; skipped elsewhere). While the server sends nothing but the completions of the
+// window's own updates, SDL's pump is left out, eight frames in a row at most; a key
+// that comes at any frame of such a stretch, an event in SDL's own queue and an open
+// gamepad each have it run at the next frame end, and the key reaches the keyboard
+// handler there.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/sdl_parts.h"
+#include "backends/sdl/x11_present.h"
+#include "machine/machine.h"
+#include "platform/keyboard_port.h"
+#include "platform/ports.h"
+#include "platform/vga.h"
+
+// Xlib's macros (None, Bool, Status) last, after every header that uses those names.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace {
+
+constexpr int kQuietFrames = 8;
+
+std::vector<uint8_t> received;
+
+void RecordingHandler() {
+    received.push_back(PortIn(0x60));
+}
+
+class X11FrameEvents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("ZADER_X11_TESTS") == nullptr) {
+            GTEST_SKIP() << "runs under Xvfb (ZADER_X11_TESTS)";
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+        ResetMachine();
+        std::string message;
+        ASSERT_EQ(GraphStart(message), 0) << message;
+        ASSERT_TRUE(UsingX11Present()) << "the window is not shown through X shared memory";
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        ASSERT_EQ(SDL_GetWindowWMInfo(SdlWindow(), &info), SDL_TRUE) << SDL_GetError();
+        display_ = info.info.x11.display;
+        window_ = info.info.x11.window;
+        // Whatever the new window has to say first, and a first full picture.
+        for (int i = 0; i < 2 * kQuietFrames && !Quiet(); ++i) {
+        }
+        SetKeyboardVector(RecordingHandler);
+        received.clear();
+    }
+
+    void TearDown() override {
+        for (SDL_Joystick* pad : pads_) {
+            SDL_JoystickClose(pad);
+        }
+        GraphClose();
+    }
+
+    // One frame at rest: a pixel changes, the change is shown, its completion comes
+    // back from the server, and the frame ends. True when SDL's pump was left out.
+    bool Quiet() {
+        PutPixel(static_cast<int16_t>(frame_ % 600), 10, static_cast<int>(frame_ % 15) + 1);
+        ++frame_;
+        PresentScreen();
+        WaitForTheServer();
+        return !TakeInFrameEvents();
+    }
+
+    // Until something the server sent waits on the socket (or is in Xlib's queue).
+    void WaitForTheServer() const {
+        if (XQLength(display_) > 0) {
+            return;
+        }
+        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+        ASSERT_EQ(poll(&fd, 1, 2000), 1) << "nothing came from the server";
+    }
+
+    // A key event sent to the window as the server sends a typed key.
+    void SendKey(KeySym sym, bool down) {
+        XKeyEvent key{};
+        key.type = down ? KeyPress : KeyRelease;
+        key.display = display_;
+        key.window = window_;
+        key.root = DefaultRootWindow(display_);
+        key.time = CurrentTime;
+        key.keycode = XKeysymToKeycode(display_, sym);
+        key.same_screen = True;
+        XEvent event{};
+        event.xkey = key;
+        ASSERT_NE(XSendEvent(display_, window_, True, down ? KeyPressMask : KeyReleaseMask, &event),
+                  0);
+        XFlush(display_);
+        WaitForTheServer();
+    }
+
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    unsigned frame_ = 0;
+    std::vector<SDL_Joystick*> pads_;
+};
+
+TEST_F(X11FrameEvents, AtRestThePumpRunsOnceInNineFrames) {
+    // Line the stretch up: the frame after a pump starts it.
+    for (int i = 0; i < kQuietFrames + 1 && Quiet(); ++i) {
+    }
+    std::string pattern;
+    for (int i = 0; i < 3 * (kQuietFrames + 1); ++i) {
+        pattern += Quiet() ? '.' : 'P';
+    }
+    EXPECT_EQ(pattern, "........P........P........P");
+}
+
+TEST_F(X11FrameEvents, AKeyAtAnyFrameOfAQuietStretchArrivesAtTheNextFrameEnd) {
+    for (int quiet = 0; quiet <= kQuietFrames; ++quiet) {
+        for (int i = 0; i < kQuietFrames + 1 && Quiet(); ++i) {  // a pump starts the stretch
+        }
+        for (int i = 0; i < quiet; ++i) {
+            Quiet();
+        }
+        received.clear();
+        SendKey(XK_a, true);
+        EXPECT_TRUE(TakeInFrameEvents()) << "after " << quiet << " quiet frames";
+        EXPECT_EQ(received, std::vector<uint8_t>{0x1E}) << "after " << quiet << " quiet frames";
+        SendKey(XK_a, false);
+        EXPECT_TRUE(TakeInFrameEvents());
+        EXPECT_EQ(received, (std::vector<uint8_t>{0x1E, 0x9E}));
+    }
+}
+
+TEST_F(X11FrameEvents, AnEventInSdlsQueueHasThePumpRun) {
+    ASSERT_TRUE(Quiet());
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = SDL_SCANCODE_B;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    received.clear();
+    EXPECT_TRUE(TakeInFrameEvents());
+    EXPECT_EQ(received, std::vector<uint8_t>{0x30});
+}
+
+TEST_F(X11FrameEvents, AnOpenGamepadHasThePumpRunEveryFrame) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "zader test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* pad = SDL_JoystickOpen(index);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    pads_.push_back(pad);
+    // The pad is heard of at the next pump, within the stretch.
+    int frames = 0;
+    while (Quiet()) {
+        ASSERT_LE(++frames, kQuietFrames);
+    }
+    for (int i = 0; i < 2 * kQuietFrames; ++i) {
+        EXPECT_FALSE(Quiet()) << "frame " << i << " with a pad open";
+    }
+}
+
+}  // namespace
