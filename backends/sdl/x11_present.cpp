@@ -222,13 +222,22 @@ bool X11PresentOnlyCompletions() {
     if (display == nullptr) {
         return false;
     }
-    // Xlib reads the socket until it would wait: what the server has sent is then in the
-    // queue. The completions at its head are taken out (each was counted by
-    // LastKnownRequestProcessed as it was read); any other event is SDL's.
-    if (XEventsQueued(display, QueuedAfterReading) == 0) {
-        return true;
-    }
-    while (XQLength(display) > 0) {
+    // The socket is read once, when the queue is empty: Xlib then reads until it would
+    // wait. (The queue may already hold a completion that a wait for the server read in
+    // beside its reply, with a key behind it on the socket.) Completions are taken out
+    // of the queue, each counted by LastKnownRequestProcessed as it was read; any other
+    // event is SDL's.
+    bool read = false;
+    for (;;) {
+        if (XQLength(display) == 0) {
+            if (read) {
+                return true;
+            }
+            read = true;
+            if (XEventsQueued(display, QueuedAfterReading) == 0) {
+                return true;
+            }
+        }
         XEvent event;
         XPeekEvent(display, &event);
         if (event.type != completionType) {
@@ -236,7 +245,6 @@ bool X11PresentOnlyCompletions() {
         }
         XNextEvent(display, &event);
     }
-    return true;
 }
 
 #else  // no X11 in this SDL: the window always uses SDL's surface

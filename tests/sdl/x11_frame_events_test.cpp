@@ -1,9 +1,9 @@
 // The frame end of the real SDL backend on an X display (Xvfb, with ZADER_X11_TESTS
 // set; skipped elsewhere). While the server sends nothing but the completions of the
 // window's own updates, SDL's pump is left out, eight frames in a row at most; a key
-// that comes at any frame of such a stretch, an event in SDL's own queue and an open
-// gamepad each have it run at the next frame end, and the key reaches the keyboard
-// handler there.
+// that comes at any frame of such a stretch (also behind a completion already read
+// in), an event in SDL's own queue and an open gamepad each have it run at the next
+// frame end, and the key reaches the keyboard handler there.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -85,22 +85,27 @@ protected:
         ASSERT_EQ(poll(&fd, 1, 2000), 1) << "nothing came from the server";
     }
 
-    // A key event sent to the window as the server sends a typed key.
+    // A key typed into the window, sent by another client (as a keyboard's comes from
+    // the server), once it waits on the window's socket.
     void SendKey(KeySym sym, bool down) {
+        Display* other = XOpenDisplay(nullptr);
+        ASSERT_NE(other, nullptr);
         XKeyEvent key{};
         key.type = down ? KeyPress : KeyRelease;
-        key.display = display_;
+        key.display = other;
         key.window = window_;
-        key.root = DefaultRootWindow(display_);
+        key.root = DefaultRootWindow(other);
         key.time = CurrentTime;
-        key.keycode = XKeysymToKeycode(display_, sym);
+        key.keycode = XKeysymToKeycode(other, sym);
         key.same_screen = True;
         XEvent event{};
         event.xkey = key;
-        ASSERT_NE(XSendEvent(display_, window_, True, down ? KeyPressMask : KeyReleaseMask, &event),
+        EXPECT_NE(XSendEvent(other, window_, True, down ? KeyPressMask : KeyReleaseMask, &event),
                   0);
-        XFlush(display_);
-        WaitForTheServer();
+        XSync(other, False);
+        XCloseDisplay(other);
+        pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+        ASSERT_EQ(poll(&fd, 1, 2000), 1) << "the key did not come";
     }
 
     Display* display_ = nullptr;
@@ -135,6 +140,22 @@ TEST_F(X11FrameEvents, AKeyAtAnyFrameOfAQuietStretchArrivesAtTheNextFrameEnd) {
         EXPECT_TRUE(TakeInFrameEvents());
         EXPECT_EQ(received, (std::vector<uint8_t>{0x1E, 0x9E}));
     }
+}
+
+// A wait for the server reads its completion into Xlib's queue beside the reply; a key
+// behind it on the socket still counts at the frame end.
+TEST_F(X11FrameEvents, AKeyBehindACompletionAlreadyReadArrivesAtTheNextFrameEnd) {
+    for (int i = 0; i < kQuietFrames + 1 && Quiet(); ++i) {
+    }
+    ASSERT_TRUE(Quiet());
+    PutPixel(1, 1, 4);
+    PresentScreen();
+    XSync(display_, False);
+    ASSERT_GT(XQLength(display_), 0) << "the completion was not read in";
+    received.clear();
+    SendKey(XK_a, true);
+    EXPECT_TRUE(TakeInFrameEvents());
+    EXPECT_EQ(received, std::vector<uint8_t>{0x1E});
 }
 
 TEST_F(X11FrameEvents, AnEventInSdlsQueueHasThePumpRun) {
