@@ -53,7 +53,9 @@ protected:
         display_ = info.info.x11.display;
         window_ = info.info.x11.window;
         // Whatever the new window has to say first, and a first full picture.
-        for (int i = 0; i < 2 * kQuietFrames && !Quiet(); ++i) {
+        int frames = 0;
+        while (!Quiet()) {
+            ASSERT_LT(++frames, 2 * kQuietFrames) << "the new window's events do not end";
         }
         SetKeyboardVector(RecordingHandler);
         received.clear();
@@ -74,6 +76,16 @@ protected:
         PresentScreen();
         WaitForTheServer();
         return !TakeInFrameEvents();
+    }
+
+    // Frames at rest up to one that runs SDL's pump: the next starts a quiet stretch.
+    void UntilThePumpRuns() {
+        for (int i = 0; i <= kQuietFrames; ++i) {
+            if (!Quiet()) {
+                return;
+            }
+        }
+        FAIL() << "no pump in " << kQuietFrames + 1 << " frames at rest";
     }
 
     // Until something the server sent waits on the socket (or is in Xlib's queue).
@@ -115,9 +127,7 @@ protected:
 };
 
 TEST_F(X11FrameEvents, AtRestThePumpRunsOnceInNineFrames) {
-    // Line the stretch up: the frame after a pump starts it.
-    for (int i = 0; i < kQuietFrames + 1 && Quiet(); ++i) {
-    }
+    UntilThePumpRuns();
     std::string pattern;
     for (int i = 0; i < 3 * (kQuietFrames + 1); ++i) {
         pattern += Quiet() ? '.' : 'P';
@@ -127,8 +137,7 @@ TEST_F(X11FrameEvents, AtRestThePumpRunsOnceInNineFrames) {
 
 TEST_F(X11FrameEvents, AKeyAtAnyFrameOfAQuietStretchArrivesAtTheNextFrameEnd) {
     for (int quiet = 0; quiet <= kQuietFrames; ++quiet) {
-        for (int i = 0; i < kQuietFrames + 1 && Quiet(); ++i) {  // a pump starts the stretch
-        }
+        UntilThePumpRuns();
         for (int i = 0; i < quiet; ++i) {
             Quiet();
         }
@@ -145,8 +154,7 @@ TEST_F(X11FrameEvents, AKeyAtAnyFrameOfAQuietStretchArrivesAtTheNextFrameEnd) {
 // A wait for the server reads its completion into Xlib's queue beside the reply; a key
 // behind it on the socket still counts at the frame end.
 TEST_F(X11FrameEvents, AKeyBehindACompletionAlreadyReadArrivesAtTheNextFrameEnd) {
-    for (int i = 0; i < kQuietFrames + 1 && Quiet(); ++i) {
-    }
+    UntilThePumpRuns();
     ASSERT_TRUE(Quiet());
     PutPixel(1, 1, 4);
     PresentScreen();
