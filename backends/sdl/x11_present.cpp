@@ -247,6 +247,14 @@ bool X11PresentOnlyCompletions() {
     }
 }
 
+void* X11PresentDisplay() {
+    return display;
+}
+
+unsigned long X11PresentWindow() {
+    return display != nullptr ? xwindow : 0;
+}
+
 #else  // no X11 in this SDL: the window always uses SDL's surface
 
 bool OpenX11Present(SDL_Window*) {
@@ -265,6 +273,12 @@ uint32_t X11PixelOf(uint8_t, uint8_t, uint8_t) {
 void X11PresentShow(int, int, int, int, bool, bool) {}
 bool X11PresentOnlyCompletions() {
     return false;
+}
+void* X11PresentDisplay() {
+    return nullptr;
+}
+unsigned long X11PresentWindow() {
+    return 0;
 }
 
 #endif

@@ -41,3 +41,9 @@ void X11PresentShow(int x, int y, int w, int h, bool last, bool wait);
 // updates (taken out of the queue here): then SDL would find no event in it. False
 // when the window is not shown through this memory, or when any other event waits.
 bool X11PresentOnlyCompletions();
+
+// The connection (Xlib's Display) and the window the picture goes to (nullptr and 0
+// when the window is not shown through this memory), for the tests that talk to the
+// same server; this header stays free of Xlib's macros.
+void* X11PresentDisplay();
+unsigned long X11PresentWindow();

@@ -19,6 +19,7 @@
 #include "platform/controls.h"
 #include "platform/vga.h"
 #include "platform/wait.h"
+#include "tests/sdl/virtual_pad.h"
 
 namespace {
 
@@ -54,16 +55,7 @@ protected:
 
     // Plugs in a virtual pad with a game controller's buttons and axes.
     SDL_Joystick* Plug() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "zader test pad";
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        SDL_Joystick* pad = SDL_JoystickOpen(index);
-        EXPECT_NE(pad, nullptr) << SDL_GetError();
+        SDL_Joystick* pad = PlugVirtualPad();
         pads_.push_back(pad);
         Poll();  // the backend hears of it and opens it
         return pad;

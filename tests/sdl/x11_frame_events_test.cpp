@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "backends/sdl/sdl_parts.h"
+#include "backends/sdl/sdl_parts.h"  // SDL, as the backend sees it
 #include "backends/sdl/x11_present.h"
 #include "machine/machine.h"
 #include "platform/keyboard_port.h"
 #include "platform/ports.h"
 #include "platform/vga.h"
+#include "tests/sdl/virtual_pad.h"
 
 // Xlib's macros (None, Bool, Status) last, after every header that uses those names.
-#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -47,11 +47,8 @@ protected:
         std::string message;
         ASSERT_EQ(GraphStart(message), 0) << message;
         ASSERT_TRUE(UsingX11Present()) << "the window is not shown through X shared memory";
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        ASSERT_EQ(SDL_GetWindowWMInfo(SdlWindow(), &info), SDL_TRUE) << SDL_GetError();
-        display_ = info.info.x11.display;
-        window_ = info.info.x11.window;
+        display_ = static_cast<Display*>(X11PresentDisplay());
+        window_ = X11PresentWindow();
         // Whatever the new window has to say first, and a first full picture.
         int frames = 0;
         while (!Quiet()) {
@@ -179,16 +176,8 @@ TEST_F(X11FrameEvents, AnEventInSdlsQueueHasThePumpRun) {
 }
 
 TEST_F(X11FrameEvents, AnOpenGamepadHasThePumpRunEveryFrame) {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "zader test pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    ASSERT_GE(index, 0) << SDL_GetError();
-    SDL_Joystick* pad = SDL_JoystickOpen(index);
-    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    SDL_Joystick* pad = PlugVirtualPad();
+    ASSERT_NE(pad, nullptr);
     pads_.push_back(pad);
     // The pad is heard of at the next pump, within the stretch.
     int frames = 0;
