@@ -6,6 +6,7 @@
 
 #include "machine/picture.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -96,6 +97,18 @@ bool PictureConverter::Place(int width, int height, const PictureBox& place) {
     }
     // At a whole scale across, a framebuffer pixel is that many destination pixels.
     wholeScale_ = place.w % kScreenWidth == 0 ? place.w / kScreenWidth : 0;
+    slotWidth_ = 0;
+    for (int column = 0; column < kScreenWidth / kTileSize; ++column) {
+        const int w = DestinationStart((column + 1) * kTileSize, kScreenWidth, place.w) -
+                      DestinationStart(column * kTileSize, kScreenWidth, place.w);
+        slotWidth_ = w > slotWidth_ ? w : slotWidth_;
+    }
+    slotHeight_ = 0;
+    for (int row = 0; row < kScreenHeight / kTileSize; ++row) {
+        const int h = DestinationStart((row + 1) * kTileSize, kScreenHeight, place.h) -
+                      DestinationStart(row * kTileSize, kScreenHeight, place.h);
+        slotHeight_ = h > slotHeight_ ? h : slotHeight_;
+    }
     rewriteAll_ = true;
     return true;
 }
@@ -245,4 +258,114 @@ PictureBox PictureConverter::Convert(const uint8_t (&pixels)[kScreenHeight][kScr
         }
     }
     return box;
+}
+
+bool PictureConverter::TakeTileChange(const uint8_t (&pixels)[kScreenHeight][kScreenWidth],
+                                      int column, int row, bool force) {
+    const int x = column * kTileSize;
+    bool changed = force;
+    for (int y = row * kTileSize; y < (row + 1) * kTileSize; ++y) {
+        if (!changed) {
+            changed = !Same8(pixels[y] + x, shown_[y] + x) ||
+                      !Same8(pixels[y] + x + 8, shown_[y] + x + 8);
+        }
+        if (changed) {
+            CopyRow(shown_[y], pixels[y], x, x + kTileSize);
+        }
+    }
+    return changed;
+}
+
+// One tile, every pixel, into a slot whose rows are `pitch` bytes apart: each
+// framebuffer row converted once, the slot rows that show it again copied.
+template <typename Pixel>
+void PictureConverter::ConvertTile(const uint8_t (&pixels)[kScreenHeight][kScreenWidth],
+                                   const PictureBox& to, int sx0, const uint32_t table[16],
+                                   uint8_t* slot, int pitch) const {
+    const int dx0 = to.x - picture_.x;
+    const int dy0 = to.y - picture_.y;
+    const Pixel* first = nullptr;
+    int lastRow = -1;
+    for (int y = 0; y < to.h; ++y) {
+        auto* line = reinterpret_cast<Pixel*>(slot + static_cast<ptrdiff_t>(y) * pitch);
+        const int sy = rowOf_[dy0 + y];
+        if (sy == lastRow) {
+            std::memcpy(line, first, static_cast<size_t>(to.w) * sizeof(Pixel));
+            continue;
+        }
+        lastRow = sy;
+        first = line;
+        const uint8_t* source = pixels[sy] + sx0;
+        if (wholeScale_ == 1) {
+            for (int i = 0; i < kTileSize; ++i) {
+                line[i] = static_cast<Pixel>(table[source[i] & 15]);
+            }
+        } else if (wholeScale_ == 2) {
+            for (int i = 0; i < kTileSize; ++i) {
+                const auto v = static_cast<Pixel>(table[source[i] & 15]);
+                line[2 * i] = v;
+                line[2 * i + 1] = v;
+            }
+        } else if (wholeScale_ > 2) {
+            for (int i = 0; i < kTileSize; ++i) {
+                const auto v = static_cast<Pixel>(table[source[i] & 15]);
+                for (int k = 0; k < wholeScale_; ++k) {
+                    line[i * wholeScale_ + k] = v;
+                }
+            }
+        } else {
+            const uint16_t* column = columnOf_.data() + dx0;
+            const uint8_t* row = pixels[sy];
+            for (int d = 0; d < to.w; ++d) {
+                line[d] = static_cast<Pixel>(table[row[column[d]] & 15]);
+            }
+        }
+    }
+}
+
+const std::vector<TileSlot>& PictureConverter::ConvertToSlots(
+    const uint8_t (&pixels)[kScreenHeight][kScreenWidth],
+    uint64_t (&dirtyTiles)[kScreenHeight / kTileSize], const uint32_t table[16],
+    const PixelBuffer& staging, int slotsPerColumn) {
+    constexpr int kColumns = kScreenWidth / kTileSize;
+    constexpr uint64_t kAllColumns = (uint64_t{1} << kColumns) - 1;
+    const bool force = rewriteAll_ || std::memcmp(table, tableShown_, sizeof tableShown_) != 0;
+    std::memcpy(tableShown_, table, sizeof tableShown_);
+    const bool allTiles = rewriteAll_;
+    rewriteAll_ = false;
+    slots_.clear();
+    for (int row = 0; row < kScreenHeight / kTileSize; ++row) {
+        uint64_t bits = (allTiles ? kAllColumns : dirtyTiles[row]) & kAllColumns;
+        dirtyTiles[row] = 0;
+        const int y0 = DestinationStart(row * kTileSize, kScreenHeight, picture_.h);
+        const int y1 = DestinationStart((row + 1) * kTileSize, kScreenHeight, picture_.h);
+        for (; bits != 0; bits &= bits - 1) {
+            const int column = __builtin_ctzll(bits);
+            if (!TakeTileChange(pixels, column, row, force)) {
+                continue;
+            }
+            const int x0 = DestinationStart(column * kTileSize, kScreenWidth, picture_.w);
+            const int x1 = DestinationStart((column + 1) * kTileSize, kScreenWidth, picture_.w);
+            if (x1 <= x0 || y1 <= y0) {
+                continue;
+            }
+            const int i = static_cast<int>(slots_.size());
+            const TileSlot slot{PictureBox{picture_.x + x0, picture_.y + y0, x1 - x0, y1 - y0},
+                                i / slotsPerColumn * slotWidth_, i % slotsPerColumn * slotHeight_};
+            uint8_t* at = static_cast<uint8_t*>(staging.pixels) +
+                          static_cast<ptrdiff_t>(slot.fromY) * staging.pitch +
+                          static_cast<ptrdiff_t>(slot.fromX) * staging.bytesPerPixel;
+            if (staging.bytesPerPixel == 4) {
+                ConvertTile<uint32_t>(pixels, slot.to, column * kTileSize, table, at,
+                                      staging.pitch);
+            } else if (staging.bytesPerPixel == 2) {
+                ConvertTile<uint16_t>(pixels, slot.to, column * kTileSize, table, at,
+                                      staging.pitch);
+            } else if (staging.bytesPerPixel == 1) {
+                ConvertTile<uint8_t>(pixels, slot.to, column * kTileSize, table, at, staging.pitch);
+            }
+            slots_.push_back(slot);
+        }
+    }
+    return slots_;
 }

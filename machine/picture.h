@@ -33,6 +33,13 @@ struct PixelBuffer {
     int bytesPerPixel;
 };
 
+// A tile converted whole into a slot of a staging buffer: `to` is its place in the
+// destination, (fromX, fromY) the slot's top left corner in the staging buffer.
+struct TileSlot {
+    PictureBox to;
+    int fromX, fromY;
+};
+
 // What a destination shows, and the conversion that brings it up to date. Only the
 // pixels whose colour index differs from what the destination shows are written
 // (a window's memory may be shared with the display server, where every needless
@@ -72,7 +79,35 @@ public:
                        uint64_t (&dirtyTiles)[kScreenHeight / kTileSize], const uint32_t table[16],
                        const PixelBuffer& out);
 
+    // The size of a slot that holds any one tile at the current place (at a scale
+    // that is not whole, tiles differ by a pixel in size).
+    int SlotWidth() const { return slotWidth_; }
+    int SlotHeight() const { return slotHeight_; }
+
+    // Like Convert, but for a destination that is sent tile by tile from memory of its
+    // own (`staging`): each marked tile in which a colour index differs from what is
+    // shown (every tile after Place or Forget, every marked tile with new colours) is
+    // converted whole into the next slot, slot i at column i / slotsPerColumn and row
+    // i % slotsPerColumn of slots. Nothing else of `staging` is written, so that a
+    // frame in which a few tiles changed writes a few slots of memory close together
+    // rather than a few pixels in each of many rows far apart. `staging` has room for
+    // a slot of every tile. Returns the slots written, in order; the black around the
+    // picture is the caller's.
+    const std::vector<TileSlot>& ConvertToSlots(
+        const uint8_t (&pixels)[kScreenHeight][kScreenWidth],
+        uint64_t (&dirtyTiles)[kScreenHeight / kTileSize], const uint32_t table[16],
+        const PixelBuffer& staging, int slotsPerColumn);
+
 private:
+    // Whether a colour index of the tile at (column, row) of tiles differs from what is
+    // shown; the tile is shown as it is from then on.
+    bool TakeTileChange(const uint8_t (&pixels)[kScreenHeight][kScreenWidth], int column, int row,
+                        bool force);
+
+    template <typename Pixel>
+    void ConvertTile(const uint8_t (&pixels)[kScreenHeight][kScreenWidth], const PictureBox& to,
+                     int sx0, const uint32_t table[16], uint8_t* slot, int pitch) const;
+
     template <typename Pixel>
     void ConvertRect(const uint8_t (&pixels)[kScreenHeight][kScreenWidth], const PictureBox& r,
                      int sx0, int sx1, bool force, const uint32_t table[16],
@@ -90,6 +125,8 @@ private:
     int width_ = -1;
     int height_ = -1;
     int wholeScale_ = 0;  // destination pixels per framebuffer pixel across; 0: not whole
+    int slotWidth_ = 0;
+    int slotHeight_ = 0;
     PictureBox picture_{0, 0, 0, 0};
     std::vector<uint16_t> columnOf_;  // destination x - picture x -> framebuffer x
     std::vector<uint16_t> rowOf_;     // destination y - picture y -> framebuffer y
@@ -98,4 +135,5 @@ private:
     uint8_t shown_[kScreenHeight][kScreenWidth] = {};  // colour indices the destination shows
     Span spans_[kScreenWidth / 2 + 1] = {};  // the changed spans of the row being converted
     std::vector<PictureBox> runs_;
+    std::vector<TileSlot> slots_;
 };

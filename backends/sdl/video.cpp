@@ -37,29 +37,34 @@ SDL_Window* SdlWindow() {
 
 namespace {
 
-// The picture through the backend's own X memory (x11_present.cpp): false when that
-// memory cannot be had, and the window goes back to SDL's surface.
+// The picture through the backend's own X memory (x11_present.cpp), tile by tile:
+// each changed tile is converted whole into a slot of its own and copied by the server
+// to its place. A frame at rest then writes a few pages of memory, where the changed
+// pixels of the window's own rows would be spread over hundreds. False when that memory
+// cannot be had, and the window goes back to SDL's surface.
 bool PresentThroughX11() {
     int width = 0;
     int height = 0;
     WindowSize(window, width, height);
-    PixelBuffer buffer{};
-    bool isNew = false;
-    if (!X11PresentBuffer(width, height, buffer, isNew)) {
-        return false;
-    }
-    const WindowPicture place = PlacePicture(window, buffer.pixels, width, height);
-    if (place.newSurface || isNew) {
+    // The window is the memory shown here: a new size is a new, black surface.
+    const WindowPicture place = PlacePicture(window, &converter, width, height);
+    if (place.newSurface) {
         converter.Forget();
     }
     const bool whole = converter.Place(place.width, place.height, place.picture);
-    if (whole && !isNew) {
-        const uint32_t black = X11PixelOf(0, 0, 0);
-        for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(buffer.pixels) +
-                                                    static_cast<ptrdiff_t>(y) * buffer.pitch);
-            std::fill(row, row + width, black);
-        }
+    PixelBuffer staging{};
+    int slotsPerColumn = 0;
+    if (!X11PresentSlots(converter.SlotWidth(), converter.SlotHeight(),
+                         (kScreenWidth / kTileSize) * (kScreenHeight / kTileSize), staging,
+                         slotsPerColumn)) {
+        return false;
+    }
+    if (whole) {
+        const PictureBox& p = place.picture;
+        X11PresentFillBlack(0, 0, width, p.y);
+        X11PresentFillBlack(0, p.y + p.h, width, height - p.y - p.h);
+        X11PresentFillBlack(0, p.y, p.x, p.h);
+        X11PresentFillBlack(p.x + p.w, p.y, width - p.x - p.w, p.h);
     }
     uint32_t table[16];
     for (int i = 0; i < 16; ++i) {
@@ -67,20 +72,15 @@ bool PresentThroughX11() {
         table[i] = X11PixelOf(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                               static_cast<uint8_t>(rgb));
     }
-    const PictureBox box = converter.Convert(machine.pixels, machine.dirtyTiles, table, buffer);
-    // The runs of changed tiles, each copied by the server alone: the box around
-    // them all would have it read what did not change, and the memory we write next.
+    const std::vector<TileSlot>& slots = converter.ConvertToSlots(
+        machine.pixels, machine.dirtyTiles, table, staging, slotsPerColumn);
     // The key-latency log counts to the picture on the screen: then the last update
     // waits for the server, as SDL's does.
-    if (whole) {
-        X11PresentShow(0, 0, width, height, true, measuring.latency);
-    } else if (box.w > 0 && box.h > 0) {
-        const std::vector<PictureBox>& runs = converter.Runs();
-        for (size_t i = 0; i < runs.size(); ++i) {
-            const bool last = i + 1 == runs.size();
-            X11PresentShow(runs[i].x, runs[i].y, runs[i].w, runs[i].h, last,
-                           last && measuring.latency);
-        }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        const TileSlot& s = slots[i];
+        const bool last = i + 1 == slots.size();
+        X11PresentShow(s.fromX, s.fromY, s.to.x, s.to.y, s.to.w, s.to.h, last,
+                       last && measuring.latency);
     }
     return true;
 }

@@ -104,8 +104,7 @@ bool MakeImage(int width, int height) {
         image = nullptr;
         return false;
     }
-    std::memset(image->data, 0, bytes);
-    return true;
+    return true;  // every slot is written before it is sent
 }
 
 // Where an 8-bit channel goes in a pixel: its mask, the place of its lowest bit and
@@ -185,11 +184,21 @@ bool UsingX11Present() {
     return display != nullptr;
 }
 
-bool X11PresentBuffer(int width, int height, PixelBuffer& buffer, bool& isNew) {
-    isNew = image == nullptr || image->width != width || image->height != height;
-    if (isNew) {
+bool X11PresentSlots(int slotWidth, int slotHeight, int slots, PixelBuffer& buffer,
+                     int& slotsPerColumn) {
+    if (slotWidth <= 0 || slotHeight <= 0 || slots <= 0) {
+        return false;
+    }
+    // The slots stand in columns no taller than the server's coordinates reach (it
+    // copies from the image as from a drawable of that size).
+    constexpr int kTallest = 32767;
+    slotsPerColumn = kTallest / slotHeight < slots ? kTallest / slotHeight : slots;
+    const int columns = (slots + slotsPerColumn - 1) / slotsPerColumn;
+    const int width = columns * slotWidth;
+    const int height = slotsPerColumn * slotHeight;
+    if (image == nullptr || image->width != width || image->height != height) {
         FreeImage();
-        if (width <= 0 || height <= 0 || !MakeImage(width, height)) {
+        if (!MakeImage(width, height)) {
             CloseX11Present();
             return false;
         }
@@ -204,11 +213,11 @@ uint32_t X11PixelOf(uint8_t r, uint8_t g, uint8_t b) {
     return red.Of(r) | green.Of(g) | blue.Of(b);
 }
 
-void X11PresentShow(int x, int y, int w, int h, bool last, bool wait) {
+void X11PresentShow(int fromX, int fromY, int x, int y, int w, int h, bool last, bool wait) {
     if (last) {
         lastPut = NextRequest(display);
     }
-    XShmPutImage(display, xwindow, gc, image, x, y, x, y, static_cast<unsigned>(w),
+    XShmPutImage(display, xwindow, gc, image, fromX, fromY, x, y, static_cast<unsigned>(w),
                  static_cast<unsigned>(h), last ? True : False);
     if (wait) {
         XSync(display, False);
@@ -216,6 +225,14 @@ void X11PresentShow(int x, int y, int w, int h, bool last, bool wait) {
     } else if (last) {
         XFlush(display);
     }
+}
+
+void X11PresentFillBlack(int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    XSetForeground(display, gc, X11PixelOf(0, 0, 0));
+    XFillRectangle(display, xwindow, gc, x, y, static_cast<unsigned>(w), static_cast<unsigned>(h));
 }
 
 bool X11PresentOnlyCompletions() {
@@ -264,13 +281,14 @@ void CloseX11Present() {}
 bool UsingX11Present() {
     return false;
 }
-bool X11PresentBuffer(int, int, PixelBuffer&, bool&) {
+bool X11PresentSlots(int, int, int, PixelBuffer&, int&) {
     return false;
 }
 uint32_t X11PixelOf(uint8_t, uint8_t, uint8_t) {
     return 0;
 }
-void X11PresentShow(int, int, int, int, bool, bool) {}
+void X11PresentShow(int, int, int, int, int, int, bool, bool) {}
+void X11PresentFillBlack(int, int, int, int) {}
 bool X11PresentOnlyCompletions() {
     return false;
 }

@@ -23,19 +23,25 @@ void CloseX11Present();
 // Whether the window is shown through the backend's own memory.
 bool UsingX11Present();
 
-// The memory for a window of width x height (made anew when the size changes, then
-// `isNew` is set and it is black), once the server has done with the last update;
-// false when no such memory can be had (the window then goes back to SDL's surface).
-bool X11PresentBuffer(int width, int height, PixelBuffer& buffer, bool& isNew);
+// The memory the picture is sent from: a slot of slotWidth x slotHeight for each of
+// `slots` tiles, slot i at column i / slotsPerColumn and row i % slotsPerColumn of
+// slots (a tile's rows lie close together, not a window's width apart), once the
+// server has done with the last update. Made anew when the slots' size changes; false
+// when no such memory can be had (the window then goes back to SDL's surface).
+bool X11PresentSlots(int slotWidth, int slotHeight, int slots, PixelBuffer& buffer,
+                     int& slotsPerColumn);
 
 // The pixel value of 8-bit red, green and blue in that memory.
 uint32_t X11PixelOf(uint8_t red, uint8_t green, uint8_t blue);
 
-// Sends the box x, y, w, h of the memory to the window; `last` for the last box of a
-// frame, whose completion the next X11PresentBuffer waits for (the server takes them
-// in order). With `wait`, returns only once the server has shown it (for the
-// key-latency log, whose figures count to the picture on the screen).
-void X11PresentShow(int x, int y, int w, int h, bool last, bool wait);
+// Sends the w x h pixels at (fromX, fromY) of the memory to (x, y) of the window; `last`
+// for the last of a frame, whose completion the next X11PresentSlots waits for (the
+// server takes them in order). With `wait`, returns only once the server has shown it
+// (for the key-latency log, whose figures count to the picture on the screen).
+void X11PresentShow(int fromX, int fromY, int x, int y, int w, int h, bool last, bool wait);
+
+// Fills the box x, y, w, h of the window with black (the bars around the picture).
+void X11PresentFillBlack(int x, int y, int w, int h);
 
 // Whether the server has sent nothing since the last look but the completions of our
 // updates (taken out of the queue here): then SDL would find no event in it. False

@@ -139,6 +139,8 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
+    void Set(int x, int y, uint32_t value) { Put(x, y, value); }
+
 private:
     void Put(int x, int y, uint32_t value) {
         std::memcpy(memory_.data() + y * pitch_ + x * bytes_, &value, bytes_);
@@ -353,6 +355,172 @@ TEST_P(PictureConversionTest, ManyFramesOfChangedTilesKeepTheDestinationEqual) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, PictureConversionTest, ::testing::ValuesIn(kConversionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the conversion into slots, for a window system that copies each tile to its place
+
+// The same places, with the destination as the window: each conversion fills slots
+// of a staging buffer, and the window gets each slot copied to its place, as the
+// display server does. A few slots a column, so that the slots stand in several.
+class PictureSlotsTest : public PictureConversionTest {
+protected:
+    static constexpr int kSlotsPerColumn = 97;
+    static constexpr int kTiles = (kScreenWidth / kTileSize) * (kScreenHeight / kTileSize);
+
+    void SetUp() override {
+        PictureConversionTest::SetUp();
+        const int columns = (kTiles + kSlotsPerColumn - 1) / kSlotsPerColumn;
+        staging_ = std::make_unique<Destination>(columns * converter_->SlotWidth(),
+                                                 kSlotsPerColumn * converter_->SlotHeight(),
+                                                 GetParam().bytesPerPixel);
+    }
+
+    // One conversion: the slots written, each checked and copied into the window.
+    // Every slot lies in its own place of the staging buffer, holds a tile's box of
+    // the picture, and (with `checkStaging`) nothing of the staging buffer outside the
+    // slots is written.
+    std::vector<TileSlot> Send(bool checkStaging = true) {
+        if (checkStaging) {
+            staging_->Fill(Destination::kUntouched);
+        }
+        std::vector<TileSlot> slots = converter_->ConvertToSlots(
+            frame_->pixels, frame_->dirty, table_, staging_->Buffer(), kSlotsPerColumn);
+        std::vector<bool> written(static_cast<size_t>(staging_->Width()) * staging_->Height());
+        for (size_t i = 0; i < slots.size(); ++i) {
+            const TileSlot& s = slots[i];
+            const int index = static_cast<int>(i);
+            EXPECT_EQ(s.fromX, index / kSlotsPerColumn * converter_->SlotWidth());
+            EXPECT_EQ(s.fromY, index % kSlotsPerColumn * converter_->SlotHeight());
+            EXPECT_GT(s.to.w, 0);
+            EXPECT_GT(s.to.h, 0);
+            EXPECT_LE(s.to.w, converter_->SlotWidth());
+            EXPECT_LE(s.to.h, converter_->SlotHeight());
+            EXPECT_TRUE(InPicture(s.to.x, s.to.y) &&
+                        InPicture(s.to.x + s.to.w - 1, s.to.y + s.to.h - 1))
+                << "slot " << i << " goes to " << s.to;
+            if (::testing::Test::HasFailure()) {
+                return slots;
+            }
+            for (int y = 0; y < s.to.h; ++y) {
+                for (int x = 0; x < s.to.w; ++x) {
+                    written[static_cast<size_t>(s.fromY + y) * staging_->Width() + s.fromX + x] =
+                        true;
+                    destination_->Set(s.to.x + x, s.to.y + y,
+                                      staging_->At(s.fromX + x, s.fromY + y));
+                }
+            }
+        }
+        for (int y = 0; checkStaging && y < staging_->Height(); ++y) {
+            for (int x = 0; x < staging_->Width(); ++x) {
+                if (!written[static_cast<size_t>(y) * staging_->Width() + x]) {
+                    EXPECT_EQ(staging_->At(x, y), staging_->Cut(Destination::kUntouched))
+                        << "staging (" << x << ", " << y << ") written outside the slots";
+                    if (::testing::Test::HasFailure()) {
+                        return slots;
+                    }
+                }
+            }
+        }
+        return slots;
+    }
+
+    // How many tiles have a box of at least one pixel at this place: a tile's edges
+    // are the first destination pixels that show its first framebuffer pixel and the
+    // next tile's.
+    int TilesShown() const {
+        auto start = [](int source, int size, int shown) {
+            return (source * shown + size - 1) / size;
+        };
+        int rows = 0;
+        int columns = 0;
+        for (int r = 0; r < kScreenHeight / kTileSize; ++r) {
+            rows += start((r + 1) * kTileSize, kScreenHeight, place_.h) >
+                    start(r * kTileSize, kScreenHeight, place_.h);
+        }
+        for (int c = 0; c < kScreenWidth / kTileSize; ++c) {
+            columns += start((c + 1) * kTileSize, kScreenWidth, place_.w) >
+                       start(c * kTileSize, kScreenWidth, place_.w);
+        }
+        return rows * columns;
+    }
+
+    std::unique_ptr<Destination> staging_;
+};
+
+TEST_P(PictureSlotsTest, FirstConversionSendsEveryTileAndTheWindowShowsTheFrame) {
+    frame_->Set(0, 0, 15);
+    frame_->Set(639, 479, 9);
+    frame_->Set(320, 240, 3);
+    EXPECT_EQ(static_cast<int>(Send().size()), TilesShown());
+    ExpectShowsTheFrame("first conversion");
+}
+
+TEST_P(PictureSlotsTest, OnlyTilesWithAChangedPixelAreSent) {
+    Send();
+    frame_->MarkAll();                           // marked, but every pixel the same
+    frame_->Set(3 * 16 + 5, 2 * 16 + 7, 12);     // tile (3, 2)
+    frame_->Set(39 * 16 + 15, 29 * 16 + 15, 4);  // the last tile
+    const std::vector<TileSlot> slots = Send();
+    ExpectShowsTheFrame("after two pixels");
+    const int x0 = (48 * place_.w + 639) / 640;
+    const int x1 = (64 * place_.w + 639) / 640;
+    const int y0 = (32 * place_.h + 479) / 480;
+    const int y1 = (48 * place_.h + 479) / 480;
+    ASSERT_EQ(slots.size(), 2u);
+    EXPECT_EQ(slots[0].to, (PictureBox{place_.x + x0, place_.y + y0, x1 - x0, y1 - y0}));
+    EXPECT_EQ(slots[1].to.x + slots[1].to.w, place_.x + place_.w);
+    EXPECT_EQ(slots[1].to.y + slots[1].to.h, place_.y + place_.h);
+    frame_->MarkAll();
+    EXPECT_TRUE(Send().empty()) << "nothing changed";
+}
+
+TEST_P(PictureSlotsTest, NewColoursSendEveryMarkedTile) {
+    frame_->Set(100, 100, 7);
+    Send();
+    table_[0] = 0x01234567;
+    frame_->MarkAll();  // as a write to the DAC marks them
+    EXPECT_EQ(static_cast<int>(Send().size()), TilesShown());
+    ExpectShowsTheFrame("after the new colours");
+}
+
+// As for the conversion in place: frames of short strokes and new colours now and
+// then, the window equal to the frame after each.
+TEST_P(PictureSlotsTest, ManyFramesOfChangedTilesKeepTheWindowEqual) {
+    std::mt19937 random(20241231);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    Send();
+    for (int f = 1; f <= 60; ++f) {
+        const int strokes = below(12);
+        for (int s = 0; s < strokes; ++s) {
+            const int x = below(kScreenWidth);
+            const int y = below(kScreenHeight);
+            const int dx = below(3) - 1;
+            const int dy = below(3) - 1;
+            const uint8_t colour = below(3) == 0 ? 0 : static_cast<uint8_t>(below(16));
+            for (int i = 0; i < 20; ++i) {
+                const int px = x + i * dx;
+                const int py = y + i * dy;
+                if (px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight) {
+                    frame_->Set(px, py, colour);
+                }
+            }
+        }
+        if (f % 29 == 0) {
+            table_[below(16)] = static_cast<uint32_t>(random());
+            frame_->MarkAll();
+        }
+        const bool check = f % 6 == 0 || f % 29 == 0;
+        Send(check);
+        if (check) {
+            ExpectShowsTheFrame("frame " + std::to_string(f));
+        }
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, PictureSlotsTest, ::testing::ValuesIn(kConversionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,196 @@
+// The picture of the real SDL backend on an X display (Xvfb, with ZADER_X11_TESTS set;
+// skipped elsewhere), sent tile by tile from the backend's own shared memory: after
+// every frame end the window, as the server has it, holds the framebuffer through the
+// DAC palette, scaled into the largest 4:3 area with black bars, however the picture,
+// the palette and the window's size change.
+
+#include "backends/sdl/x11_present.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "backends/sdl/sdl_parts.h"  // SDL, as the backend sees it
+#include "machine/machine.h"
+#include "platform/ports.h"
+#include "platform/vga.h"
+#include "platform/wait.h"
+
+// Xlib's macros (None, Bool, Status) last, after every header that uses those names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+struct Place {
+    int x, y, w, h;
+};
+
+class X11Present : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("ZADER_X11_TESTS") == nullptr) {
+            GTEST_SKIP() << "runs under Xvfb (ZADER_X11_TESTS)";
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ResetMachine();
+        std::string message;
+        ASSERT_EQ(GraphStart(message), 0) << message;
+        ASSERT_TRUE(UsingX11Present()) << "the window is not shown through X shared memory";
+        display_ = static_cast<Display*>(X11PresentDisplay());
+        window_ = X11PresentWindow();
+        // The whole window on the screen, where the server keeps all of it.
+        SDL_SetWindowPosition(SdlWindow(), 0, 0);
+        Resize(kScreenWidth, kScreenHeight);
+    }
+
+    void TearDown() override { GraphClose(); }
+
+    // The window as the server has it: the picture at `place` through the palette,
+    // black around it.
+    void ExpectWindowShowsTheFrame(const Place& place, const std::string& when) {
+        XSync(display_, False);
+        XWindowAttributes attributes;
+        ASSERT_NE(XGetWindowAttributes(display_, window_, &attributes), 0);
+        XImage* image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        unsigned long colour[16];
+        for (int i = 0; i < 16; ++i) {
+            const uint32_t rgb = PaletteRgb(static_cast<uint8_t>(i));
+            colour[i] = X11PixelOf(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                   static_cast<uint8_t>(rgb));
+        }
+        const unsigned long black = X11PixelOf(0, 0, 0);
+        int wrong = 0;
+        for (int y = 0; y < attributes.height; ++y) {
+            for (int x = 0; x < attributes.width; ++x) {
+                unsigned long expected = black;
+                if (x >= place.x && x < place.x + place.w && y >= place.y &&
+                    y < place.y + place.h) {
+                    const int sx = (x - place.x) * kScreenWidth / place.w;
+                    const int sy = (y - place.y) * kScreenHeight / place.h;
+                    expected = colour[machine.pixels[sy][sx] & 15];
+                }
+                const unsigned long shown = XGetPixel(image, x, y) & 0xFFFFFF;
+                if (shown != (expected & 0xFFFFFF) && ++wrong <= 3) {
+                    ADD_FAILURE() << when << ": window pixel (" << x << ", " << y << ") is 0x"
+                                  << std::hex << shown << ", expected 0x" << expected;
+                }
+            }
+        }
+        XDestroyImage(image);
+        EXPECT_EQ(wrong, 0) << when << ": pixels wrong in a " << attributes.width << " x "
+                            << attributes.height << " window";
+    }
+
+    // A frame of play, as far as the screen sees it: some short strokes drawn or
+    // erased in random places and colours, sometimes a new colour, then the frame end.
+    void DrawFrame(int frame) {
+        const int strokes = RandomBelow(10);
+        for (int s = 0; s < strokes; ++s) {
+            SetColor(RandomBelow(3) == 0 ? 0 : RandomBelow(16));
+            const int x = RandomBelow(kScreenWidth + 40) - 20;
+            const int y = RandomBelow(kScreenHeight + 40) - 20;
+            Line(static_cast<int16_t>(x), static_cast<int16_t>(y),
+                 static_cast<int16_t>(x + RandomBelow(41) - 20),
+                 static_cast<int16_t>(y + RandomBelow(41) - 20));
+        }
+        if (frame % 17 == 0) {
+            PortOut(0x3C8, static_cast<uint8_t>(RandomBelow(16)));
+            for (int c = 0; c < 3; ++c) {
+                PortOut(0x3C9, static_cast<uint8_t>(RandomBelow(64)));
+            }
+        }
+        FrameEnd();
+    }
+
+    int RandomBelow(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+
+    // Changes the window's size as the user's dragging would, once the server has it,
+    // and scribbles over all of it, so that only a present that rewrites the whole
+    // window (bars and all) passes.
+    void Resize(int width, int height) {
+        SDL_SetWindowSize(SdlWindow(), width, height);
+        XSync(display_, False);
+        for (int tries = 0; tries < 100; ++tries) {
+            XWindowAttributes attributes;
+            ASSERT_NE(XGetWindowAttributes(display_, window_, &attributes), 0);
+            if (attributes.width == width && attributes.height == height) {
+                GC gc = XCreateGC(display_, window_, 0, nullptr);
+                XSetForeground(display_, gc, X11PixelOf(200, 30, 140));
+                XFillRectangle(display_, window_, gc, 0, 0, static_cast<unsigned>(width),
+                               static_cast<unsigned>(height));
+                XFreeGC(display_, gc);
+                XSync(display_, False);
+                return;
+            }
+            SDL_Delay(10);
+        }
+        FAIL() << "the window did not become " << width << " x " << height;
+    }
+
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    std::mt19937 random_{1231};
+};
+
+TEST_F(X11Present, ManyFramesOfChangedTilesAndColoursKeepTheWindowEqual) {
+    FrameEnd();
+    ExpectWindowShowsTheFrame({0, 0, 640, 480}, "first frame");
+    for (int frame = 1; frame <= 120; ++frame) {
+        DrawFrame(frame);
+        ExpectWindowShowsTheFrame({0, 0, 640, 480}, "frame " + std::to_string(frame));
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+struct ResizeCase {
+    const char* name;
+    int width, height;
+    Place place;
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Whole scales, the column table, bars on either pair of sides, and more tiles than
+// one column of slots holds (three and a half times: 56-pixel slots).
+const ResizeCase kResizes[] = {
+    {"Twice", 1280, 960, {0, 0, 1280, 960}},
+    {"WideWithBarsLeftAndRight", 1000, 600, {100, 0, 800, 600}},
+    {"TallWithBarsAboveAndBelow", 700, 900, {0, 187, 700, 525}},
+    {"SmallerThanThePicture", 333, 251, {0, 1, 333, 249}},
+    {"ThreeAndAHalfTimes", 2240, 1680, {0, 0, 2240, 1680}},
+};
+
+class X11PresentResize : public X11Present, public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(X11PresentResize, ResizedWindowShowsTheScaledPictureWithBlackBars) {
+    const ResizeCase& c = GetParam();
+    for (int frame = 1; frame <= 20; ++frame) {
+        DrawFrame(frame);
+    }
+    Resize(c.width, c.height);
+    FrameEnd();
+    ExpectWindowShowsTheFrame(c.place, "after the resize");
+    for (int frame = 21; frame <= 50; ++frame) {
+        DrawFrame(frame);
+    }
+    ExpectWindowShowsTheFrame(c.place, "30 frames after the resize");
+    Resize(kScreenWidth, kScreenHeight);
+    FrameEnd();
+    ExpectWindowShowsTheFrame({0, 0, 640, 480}, "back at 640 x 480");
+}
+
+INSTANTIATE_TEST_SUITE_P(, X11PresentResize, ::testing::ValuesIn(kResizes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
