@@ -210,8 +210,10 @@ std::unique_ptr<FramePair> BusyFramePair() {
 }
 
 // One frame's changed tiles converted into a 32-bit window of width x height (the
-// picture fitted 4:3), the frames taken back and forth; only Convert is timed.
-void ConvertFrames(benchmark::State& state) {
+// picture fitted 4:3), the frames taken back and forth; only the conversion is timed.
+// With `slots`, each changed tile whole into a slot of a staging buffer (as the window
+// on X sends them) instead of its changed pixels into the window.
+void ConvertFrames(benchmark::State& state, bool slots) {
     const int width = static_cast<int>(state.range(0));
     const int height = static_cast<int>(state.range(1));
     const std::unique_ptr<FramePair> pair = BusyFramePair();
@@ -222,17 +224,32 @@ void ConvertFrames(benchmark::State& state) {
     const PixelBuffer out{window.data(), width * 4, 4};
     auto converter = std::make_unique<PictureConverter>();
     converter->Place(width, height, FitPicture(width, height));
+    constexpr int kTiles = (kScreenWidth / kTileSize) * (kScreenHeight / kTileSize);
+    std::vector<uint32_t> staging(static_cast<size_t>(converter->SlotWidth()) *
+                                  converter->SlotHeight() * kTiles);
+    const PixelBuffer slotBuffer{staging.data(), converter->SlotWidth() * 4, 4};
     uint64_t dirty[kScreenHeight / kTileSize];
-    converter->Convert(pair->before, dirty, kTable, out);  // the whole picture first
+    // The whole picture first.
+    if (slots) {
+        converter->ConvertToSlots(pair->before, dirty, kTable, slotBuffer, kTiles);
+    } else {
+        converter->Convert(pair->before, dirty, kTable, out);
+    }
     bool forth = true;
     double total = 0.0;
     for (auto _ : state) {
         std::memcpy(dirty, pair->dirty, sizeof dirty);
+        const auto& shown = forth ? pair->after : pair->before;
         const auto start = std::chrono::steady_clock::now();
-        const PictureBox box =
-            converter->Convert(forth ? pair->after : pair->before, dirty, kTable, out);
+        size_t written = 0;
+        if (slots) {
+            written = converter->ConvertToSlots(shown, dirty, kTable, slotBuffer, kTiles).size();
+        } else {
+            const PictureBox box = converter->Convert(shown, dirty, kTable, out);
+            written = static_cast<size_t>(box.w);
+        }
         const auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(box);
+        benchmark::DoNotOptimize(written);
         benchmark::ClobberMemory();
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
@@ -243,11 +260,26 @@ void ConvertFrames(benchmark::State& state) {
     state.counters["tiles"] = pair->tiles;
 }
 
+void BM_ConvertBusy(benchmark::State& state) {
+    ConvertFrames(state, false);
+}
+void BM_ConvertBusySlots(benchmark::State& state) {
+    ConvertFrames(state, true);
+}
+
 }  // namespace
 
 // The busy frame's changes into a window at 1x, 2x and 1.5625x (1000 x 750).
-BENCHMARK(ConvertFrames)
-    ->Name("BM_ConvertBusy")
+BENCHMARK(BM_ConvertBusy)
+    ->Args({640, 480})
+    ->Args({1280, 960})
+    ->Args({1000, 750})
+    ->UseManualTime()
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// The same changes tile by tile into slots, as the window on X sends them.
+BENCHMARK(BM_ConvertBusySlots)
     ->Args({640, 480})
     ->Args({1280, 960})
     ->Args({1000, 750})
