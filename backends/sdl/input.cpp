@@ -83,8 +83,9 @@ void HandleEvent(const SDL_Event& event) {
                 if (Driver().PressesKeys()) {
                     Driver().OnPlayerKey(PcKeyCodeOf(SDL_SCANCODE_ESCAPE), false);
                 }
-            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                       event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                RepaintWindow();
+            } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 machine.screenChanged = true;
             }
             break;

@@ -18,6 +18,10 @@ SDL_Window* SdlWindow();
 // Shows what changed in the framebuffer since the last present.
 void PresentScreen();
 
+// The window lost what it showed (another window lay over it, and no compositor keeps
+// its picture): the next present shows all of it.
+void RepaintWindow();
+
 // Alt+Enter: between a window and the whole desktop.
 void ToggleFullscreen();
 

@@ -134,6 +134,11 @@ void PresentScreen() {
     NotePressesShown();
 }
 
+void RepaintWindow() {
+    converter.Forget();
+    machine.screenChanged = true;
+}
+
 void ToggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -151,6 +151,27 @@ TEST_F(X11Present, ManyFramesOfChangedTilesAndColoursKeepTheWindowEqual) {
     }
 }
 
+// Another window over ours and gone again: without a compositor the server keeps
+// nothing of what lay under it, and the window's expose brings the whole picture back,
+// the tiles that did not change as well.
+TEST_F(X11Present, AWindowThatLayOverItLeavesNoTrace) {
+    for (int frame = 1; frame <= 10; ++frame) {
+        DrawFrame(frame);
+    }
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window cover = XCreateSimpleWindow(other, DefaultRootWindow(other), 100, 50, 300, 200, 0,
+                                             0, WhitePixel(other, DefaultScreen(other)));
+    XMapRaised(other, cover);
+    XSync(other, False);
+    XDestroyWindow(other, cover);
+    XSync(other, False);
+    XCloseDisplay(other);
+    FrameEnd();  // the expose comes in at a frame end, and the next present shows it
+    FrameEnd();
+    ExpectWindowShowsTheFrame({0, 0, 640, 480}, "after the other window");
+}
+
 struct ResizeCase {
     const char* name;
     int width, height;
