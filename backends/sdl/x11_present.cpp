@@ -190,10 +190,12 @@ bool X11PresentSlots(int slotWidth, int slotHeight, int slots, PixelBuffer& buff
         return false;
     }
     // The slots stand in columns no taller than the server's coordinates reach (it
-    // copies from the image as from a drawable of that size).
+    // copies from the image as from a drawable of that size), as few as will do, of
+    // one height, so that little more memory is asked for than the slots need.
     constexpr int kTallest = 32767;
-    slotsPerColumn = kTallest / slotHeight < slots ? kTallest / slotHeight : slots;
-    const int columns = (slots + slotsPerColumn - 1) / slotsPerColumn;
+    const int most = kTallest / slotHeight;
+    const int columns = (slots + most - 1) / most;
+    slotsPerColumn = (slots + columns - 1) / columns;
     const int width = columns * slotWidth;
     const int height = slotsPerColumn * slotHeight;
     if (image == nullptr || image->width != width || image->height != height) {
