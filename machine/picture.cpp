@@ -220,7 +220,6 @@ PictureBox PictureConverter::Convert(const uint8_t (&pixels)[kScreenHeight][kScr
     std::memcpy(tableShown_, table, sizeof tableShown_);
     const bool allTiles = rewriteAll_;
     rewriteAll_ = false;
-    runs_.clear();
     PictureBox box{0, 0, 0, 0};
     for (int row = 0; row < kScreenHeight / kTileSize; ++row) {
         uint64_t bits = allTiles ? kAllColumns : dirtyTiles[row];
@@ -252,7 +251,6 @@ PictureBox PictureConverter::Convert(const uint8_t (&pixels)[kScreenHeight][kScr
                     ConvertRect<uint8_t>(pixels, r, sx0, sx1, force, table, out);
                 }
                 box = box.w == 0 ? r : Union(box, r);
-                runs_.push_back(r);
             }
             column = last + 1;
         }

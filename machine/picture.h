@@ -58,10 +58,6 @@ public:
     // Where the picture lies, as last placed.
     const PictureBox& Picture() const { return picture_; }
 
-    // The rectangles the last Convert wrote, one a run of changed tiles in a row of
-    // tiles (for a window system that copies each it is sent).
-    const std::vector<PictureBox>& Runs() const { return runs_; }
-
     // The destination is new, or has lost what it showed: the next Place returns
     // true and the next Convert rewrites the whole picture.
     void Forget() {
@@ -134,6 +130,5 @@ private:
     uint32_t tableShown_[16] = {};
     uint8_t shown_[kScreenHeight][kScreenWidth] = {};  // colour indices the destination shows
     Span spans_[kScreenWidth / 2 + 1] = {};  // the changed spans of the row being converted
-    std::vector<PictureBox> runs_;
     std::vector<TileSlot> slots_;
 };

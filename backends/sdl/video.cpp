@@ -7,8 +7,6 @@
 // window and ended by BackendShutdown. No GL, no vsync: a present is a copy into the
 // window's shared memory.
 
-#include <algorithm>
-#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
