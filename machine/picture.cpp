@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr uint64_t kAllColumns = (uint64_t{1} << (kScreenWidth / kTileSize)) - 1;
+
 // The first destination coordinate whose framebuffer coordinate is `source` or more.
 int DestinationStart(int source, int size, int pictureSize) {
     return (source * pictureSize + size - 1) / size;
@@ -210,16 +212,21 @@ void PictureConverter::ConvertRect(const uint8_t (&pixels)[kScreenHeight][kScree
     }
 }
 
+bool PictureConverter::BeginConversion(const uint32_t table[16], bool& force) {
+    // New colours change the picture without changing a colour index.
+    force = rewriteAll_ || std::memcmp(table, tableShown_, sizeof tableShown_) != 0;
+    std::memcpy(tableShown_, table, sizeof tableShown_);
+    const bool allTiles = rewriteAll_;
+    rewriteAll_ = false;
+    return allTiles;
+}
+
 PictureBox PictureConverter::Convert(const uint8_t (&pixels)[kScreenHeight][kScreenWidth],
                                      uint64_t (&dirtyTiles)[kScreenHeight / kTileSize],
                                      const uint32_t table[16], const PixelBuffer& out) {
     constexpr int kColumns = kScreenWidth / kTileSize;
-    constexpr uint64_t kAllColumns = (uint64_t{1} << kColumns) - 1;
-    // New colours change the picture without changing a colour index.
-    const bool force = rewriteAll_ || std::memcmp(table, tableShown_, sizeof tableShown_) != 0;
-    std::memcpy(tableShown_, table, sizeof tableShown_);
-    const bool allTiles = rewriteAll_;
-    rewriteAll_ = false;
+    bool force = false;
+    const bool allTiles = BeginConversion(table, force);
     PictureBox box{0, 0, 0, 0};
     for (int row = 0; row < kScreenHeight / kTileSize; ++row) {
         uint64_t bits = allTiles ? kAllColumns : dirtyTiles[row];
@@ -325,12 +332,8 @@ const std::vector<TileSlot>& PictureConverter::ConvertToSlots(
     const uint8_t (&pixels)[kScreenHeight][kScreenWidth],
     uint64_t (&dirtyTiles)[kScreenHeight / kTileSize], const uint32_t table[16],
     const PixelBuffer& staging, int slotsPerColumn) {
-    constexpr int kColumns = kScreenWidth / kTileSize;
-    constexpr uint64_t kAllColumns = (uint64_t{1} << kColumns) - 1;
-    const bool force = rewriteAll_ || std::memcmp(table, tableShown_, sizeof tableShown_) != 0;
-    std::memcpy(tableShown_, table, sizeof tableShown_);
-    const bool allTiles = rewriteAll_;
-    rewriteAll_ = false;
+    bool force = false;
+    const bool allTiles = BeginConversion(table, force);
     slots_.clear();
     for (int row = 0; row < kScreenHeight / kTileSize; ++row) {
         uint64_t bits = (allTiles ? kAllColumns : dirtyTiles[row]) & kAllColumns;

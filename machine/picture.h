@@ -95,6 +95,11 @@ public:
         const PixelBuffer& staging, int slotsPerColumn);
 
 private:
+    // The start of either conversion: whether every tile is to be converted (after
+    // Place or Forget), and in `force` whether every pixel is (then, or with new
+    // colours); the colours are taken as shown from then on.
+    bool BeginConversion(const uint32_t table[16], bool& force);
+
     // Whether a colour index of the tile at (column, row) of tiles differs from what is
     // shown; the tile is shown as it is from then on.
     bool TakeTileChange(const uint8_t (&pixels)[kScreenHeight][kScreenWidth], int column, int row,

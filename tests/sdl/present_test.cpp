@@ -5,19 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-#include <random>
 #include <string>
 
 #include "platform/ports.h"
 #include "platform/wait.h"
 #include "tests/sdl/sdl_window_fixture.h"
+#include "tests/sdl/stroke_frames.h"
 
 namespace {
-
-struct Place {
-    int x, y, w, h;
-};
 
 class SdlPresentTest : public SdlWindowTest {
 protected:
@@ -57,28 +52,7 @@ protected:
                             << " window";
     }
 
-    // A frame of play, as far as the screen sees it: some short strokes drawn or
-    // erased in random places and colours, sometimes a new colour, then the frame end.
-    void DrawFrame(int frame) {
-        const int strokes = Below(10);
-        for (int s = 0; s < strokes; ++s) {
-            SetColor(Below(3) == 0 ? 0 : Below(16));
-            const int x = Below(kScreenWidth + 40) - 20;
-            const int y = Below(kScreenHeight + 40) - 20;
-            Line(static_cast<int16_t>(x), static_cast<int16_t>(y),
-                 static_cast<int16_t>(x + Below(41) - 20),
-                 static_cast<int16_t>(y + Below(41) - 20));
-        }
-        if (frame % 17 == 0) {
-            PortOut(0x3C8, static_cast<uint8_t>(Below(16)));
-            for (int c = 0; c < 3; ++c) {
-                PortOut(0x3C9, static_cast<uint8_t>(Below(64)));
-            }
-        }
-        FrameEnd();
-    }
-
-    int Below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+    void DrawFrame(int frame) { strokes_.Draw(frame); }
 
     // Changes the window's size as the user's dragging would, and scribbles over the
     // new surface, so that only a present that rewrites all of it passes.
@@ -91,7 +65,7 @@ protected:
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 200, 30, 140));
     }
 
-    std::mt19937 random_{611};
+    StrokeFrames strokes_{611};
 };
 
 TEST_F(SdlPresentTest, FirstFrameShowsTheWholePicture) {
@@ -131,23 +105,6 @@ TEST_F(SdlPresentTest, NewColoursChangeEveryPixelOfThatColour) {
     FrameEnd();
     ExpectWindowShowsTheFrame({0, 0, 640, 480}, "after the new colours");
 }
-
-struct ResizeCase {
-    const char* name;
-    int width, height;
-    Place place;
-};
-
-void PrintTo(const ResizeCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-const ResizeCase kResizes[] = {
-    {"Twice", 1280, 960, {0, 0, 1280, 960}},
-    {"WideWithBarsLeftAndRight", 1000, 600, {100, 0, 800, 600}},
-    {"TallWithBarsAboveAndBelow", 700, 900, {0, 187, 700, 525}},
-    {"SmallerThanThePicture", 333, 251, {0, 1, 333, 249}},
-};
 
 class SdlResizeTest : public SdlPresentTest, public ::testing::WithParamInterface<ResizeCase> {};
 

@@ -24,6 +24,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "tests/sdl/x11_window_fixture.h"
+
 namespace {
 
 constexpr int kQuietFrames = 8;
@@ -34,21 +36,13 @@ void RecordingHandler() {
     received.push_back(PortIn(0x60));
 }
 
-class X11FrameEvents : public ::testing::Test {
+class X11FrameEvents : public X11WindowTest {
 protected:
     void SetUp() override {
-        if (std::getenv("ZADER_X11_TESTS") == nullptr) {
-            GTEST_SKIP() << "runs under Xvfb (ZADER_X11_TESTS)";
+        X11WindowTest::SetUp();
+        if (!HasWindow()) {
+            return;
         }
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
-        ResetMachine();
-        std::string message;
-        ASSERT_EQ(GraphStart(message), 0) << message;
-        ASSERT_TRUE(UsingX11Present()) << "the window is not shown through X shared memory";
-        display_ = static_cast<Display*>(X11PresentDisplay());
-        window_ = X11PresentWindow();
         // Whatever the new window has to say first, and a first full picture.
         int frames = 0;
         while (!Quiet()) {
@@ -62,7 +56,7 @@ protected:
         for (SDL_Joystick* pad : pads_) {
             SDL_JoystickClose(pad);
         }
-        GraphClose();
+        X11WindowTest::TearDown();
     }
 
     // One frame at rest: a pixel changes, the change is shown, its completion comes
@@ -117,8 +111,6 @@ protected:
         ASSERT_EQ(poll(&fd, 1, 2000), 1) << "the key did not come";
     }
 
-    Display* display_ = nullptr;
-    Window window_ = 0;
     unsigned frame_ = 0;
     std::vector<SDL_Joystick*> pads_;
 };

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <ostream>
-#include <random>
 #include <string>
 
 #include "backends/sdl/sdl_parts.h"  // SDL, as the backend sees it
@@ -18,37 +16,27 @@
 #include "platform/ports.h"
 #include "platform/vga.h"
 #include "platform/wait.h"
+#include "tests/sdl/stroke_frames.h"
 
 // Xlib's macros (None, Bool, Status) last, after every header that uses those names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "tests/sdl/x11_window_fixture.h"
+
 namespace {
 
-struct Place {
-    int x, y, w, h;
-};
-
-class X11Present : public ::testing::Test {
+class X11Present : public X11WindowTest {
 protected:
     void SetUp() override {
-        if (std::getenv("ZADER_X11_TESTS") == nullptr) {
-            GTEST_SKIP() << "runs under Xvfb (ZADER_X11_TESTS)";
+        X11WindowTest::SetUp();
+        if (!HasWindow()) {
+            return;
         }
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ResetMachine();
-        std::string message;
-        ASSERT_EQ(GraphStart(message), 0) << message;
-        ASSERT_TRUE(UsingX11Present()) << "the window is not shown through X shared memory";
-        display_ = static_cast<Display*>(X11PresentDisplay());
-        window_ = X11PresentWindow();
         // The whole window on the screen, where the server keeps all of it.
         SDL_SetWindowPosition(SdlWindow(), 0, 0);
         Resize(kScreenWidth, kScreenHeight);
     }
-
-    void TearDown() override { GraphClose(); }
 
     // The window as the server has it: the picture at `place` through the palette,
     // black around it.
@@ -88,28 +76,7 @@ protected:
                             << attributes.height << " window";
     }
 
-    // A frame of play, as far as the screen sees it: some short strokes drawn or
-    // erased in random places and colours, sometimes a new colour, then the frame end.
-    void DrawFrame(int frame) {
-        const int strokes = RandomBelow(10);
-        for (int s = 0; s < strokes; ++s) {
-            SetColor(RandomBelow(3) == 0 ? 0 : RandomBelow(16));
-            const int x = RandomBelow(kScreenWidth + 40) - 20;
-            const int y = RandomBelow(kScreenHeight + 40) - 20;
-            Line(static_cast<int16_t>(x), static_cast<int16_t>(y),
-                 static_cast<int16_t>(x + RandomBelow(41) - 20),
-                 static_cast<int16_t>(y + RandomBelow(41) - 20));
-        }
-        if (frame % 17 == 0) {
-            PortOut(0x3C8, static_cast<uint8_t>(RandomBelow(16)));
-            for (int c = 0; c < 3; ++c) {
-                PortOut(0x3C9, static_cast<uint8_t>(RandomBelow(64)));
-            }
-        }
-        FrameEnd();
-    }
-
-    int RandomBelow(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+    void DrawFrame(int frame) { strokes_.Draw(frame); }
 
     // Changes the window's size as the user's dragging would, once the server has it,
     // and scribbles over all of it, so that only a present that rewrites the whole
@@ -134,9 +101,7 @@ protected:
         FAIL() << "the window did not become " << width << " x " << height;
     }
 
-    Display* display_ = nullptr;
-    Window window_ = 0;
-    std::mt19937 random_{1231};
+    StrokeFrames strokes_{1231};
 };
 
 TEST_F(X11Present, ManyFramesOfChangedTilesAndColoursKeepTheWindowEqual) {
@@ -171,26 +136,6 @@ TEST_F(X11Present, AWindowThatLayOverItLeavesNoTrace) {
     FrameEnd();
     ExpectWindowShowsTheFrame({0, 0, 640, 480}, "after the other window");
 }
-
-struct ResizeCase {
-    const char* name;
-    int width, height;
-    Place place;
-};
-
-void PrintTo(const ResizeCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-// Whole scales, the column table, bars on either pair of sides, and more tiles than
-// one column of slots holds (three and a half times: 56-pixel slots).
-const ResizeCase kResizes[] = {
-    {"Twice", 1280, 960, {0, 0, 1280, 960}},
-    {"WideWithBarsLeftAndRight", 1000, 600, {100, 0, 800, 600}},
-    {"TallWithBarsAboveAndBelow", 700, 900, {0, 187, 700, 525}},
-    {"SmallerThanThePicture", 333, 251, {0, 1, 333, 249}},
-    {"ThreeAndAHalfTimes", 2240, 1680, {0, 0, 2240, 1680}},
-};
 
 class X11PresentResize : public X11Present, public ::testing::WithParamInterface<ResizeCase> {};
 

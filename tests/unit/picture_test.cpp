@@ -100,6 +100,27 @@ struct Frame {
     }
 };
 
+// A frame of play, as far as the picture sees it: up to 11 short strokes drawn or
+// erased in random places, directions and colours.
+void DrawStrokes(Frame& frame, std::mt19937& random) {
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const int strokes = below(12);
+    for (int s = 0; s < strokes; ++s) {
+        const int x = below(kScreenWidth);
+        const int y = below(kScreenHeight);
+        const int dx = below(3) - 1;
+        const int dy = below(3) - 1;
+        const uint8_t colour = below(3) == 0 ? 0 : static_cast<uint8_t>(below(16));
+        for (int i = 0; i < 20; ++i) {
+            const int px = x + i * dx;
+            const int py = y + i * dy;
+            if (px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight) {
+                frame.Set(px, py, colour);
+            }
+        }
+    }
+}
+
 // A destination of width x height with rows padded beyond the picture, filled with
 // a value that no colour table below holds, so that every write shows.
 class Destination {
@@ -315,21 +336,7 @@ TEST_P(PictureConversionTest, ManyFramesOfChangedTilesKeepTheDestinationEqual) {
     auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     Convert();
     for (int f = 1; f <= 120; ++f) {
-        const int strokes = below(12);
-        for (int s = 0; s < strokes; ++s) {
-            const int x = below(kScreenWidth);
-            const int y = below(kScreenHeight);
-            const int dx = below(3) - 1;
-            const int dy = below(3) - 1;
-            const uint8_t colour = below(3) == 0 ? 0 : static_cast<uint8_t>(below(16));
-            for (int i = 0; i < 20; ++i) {
-                const int px = x + i * dx;
-                const int py = y + i * dy;
-                if (px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight) {
-                    frame_->Set(px, py, colour);
-                }
-            }
-        }
+        DrawStrokes(*frame_, random);
         if (f % 29 == 0) {
             table_[below(16)] = static_cast<uint32_t>(random());
             frame_->MarkAll();
@@ -490,21 +497,7 @@ TEST_P(PictureSlotsTest, ManyFramesOfChangedTilesKeepTheWindowEqual) {
     auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     Send();
     for (int f = 1; f <= 60; ++f) {
-        const int strokes = below(12);
-        for (int s = 0; s < strokes; ++s) {
-            const int x = below(kScreenWidth);
-            const int y = below(kScreenHeight);
-            const int dx = below(3) - 1;
-            const int dy = below(3) - 1;
-            const uint8_t colour = below(3) == 0 ? 0 : static_cast<uint8_t>(below(16));
-            for (int i = 0; i < 20; ++i) {
-                const int px = x + i * dx;
-                const int py = y + i * dy;
-                if (px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight) {
-                    frame_->Set(px, py, colour);
-                }
-            }
-        }
+        DrawStrokes(*frame_, random);
         if (f % 29 == 0) {
             table_[below(16)] = static_cast<uint32_t>(random());
             frame_->MarkAll();
