@@ -21,12 +21,12 @@ if(NOT WIN32)
   target_sources(zader_sdl_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests/sdl/x11_frame_events_test.cpp
                                          ${PROJECT_SOURCE_DIR}/tests/sdl/x11_present_test.cpp)
   add_test(NAME sdl.x11_frame_events
-           COMMAND xvfb-run -a -s "-screen 0 1024x768x24" $<TARGET_FILE:zader_sdl_tests>
+           COMMAND xvfb-run -a -s "-screen 0 1024x768x24 -noreset" $<TARGET_FILE:zader_sdl_tests>
                    --gtest_filter=X11FrameEvents.*)
   set_tests_properties(sdl.x11_frame_events PROPERTIES TIMEOUT 60 ENVIRONMENT
     "ZADER_X11_TESTS=1;ZADER_MESSAGE_BOX=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/window/lsan.supp:print_suppressions=0")
   add_test(NAME sdl.x11_present
-           COMMAND xvfb-run -a -s "-screen 0 2400x1800x24" $<TARGET_FILE:zader_sdl_tests>
+           COMMAND xvfb-run -a -s "-screen 0 2400x1800x24 -noreset" $<TARGET_FILE:zader_sdl_tests>
                    --gtest_filter=X11Present*)
   set_tests_properties(sdl.x11_present PROPERTIES TIMEOUT 120 ENVIRONMENT
     "ZADER_X11_TESTS=1;ZADER_MESSAGE_BOX=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/window/lsan.supp:print_suppressions=0")
