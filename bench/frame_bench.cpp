@@ -224,14 +224,13 @@ void ConvertFrames(benchmark::State& state, bool slots) {
     const PixelBuffer out{window.data(), width * 4, 4};
     auto converter = std::make_unique<PictureConverter>();
     converter->Place(width, height, FitPicture(width, height));
-    constexpr int kTiles = (kScreenWidth / kTileSize) * (kScreenHeight / kTileSize);
     std::vector<uint32_t> staging(static_cast<size_t>(converter->SlotWidth()) *
-                                  converter->SlotHeight() * kTiles);
+                                  converter->SlotHeight() * kTileCount);
     const PixelBuffer slotBuffer{staging.data(), converter->SlotWidth() * 4, 4};
     uint64_t dirty[kScreenHeight / kTileSize];
     // The whole picture first.
     if (slots) {
-        converter->ConvertToSlots(pair->before, dirty, kTable, slotBuffer, kTiles);
+        converter->ConvertToSlots(pair->before, dirty, kTable, slotBuffer, kTileCount);
     } else {
         converter->Convert(pair->before, dirty, kTable, out);
     }
@@ -243,7 +242,8 @@ void ConvertFrames(benchmark::State& state, bool slots) {
         const auto start = std::chrono::steady_clock::now();
         size_t written = 0;
         if (slots) {
-            written = converter->ConvertToSlots(shown, dirty, kTable, slotBuffer, kTiles).size();
+            written =
+                converter->ConvertToSlots(shown, dirty, kTable, slotBuffer, kTileCount).size();
         } else {
             const PictureBox box = converter->Convert(shown, dirty, kTable, out);
             written = static_cast<size_t>(box.w);

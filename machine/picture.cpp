@@ -18,6 +18,18 @@ int DestinationStart(int source, int size, int pictureSize) {
     return (source * pictureSize + size - 1) / size;
 }
 
+// The most destination pixels a tile takes along a side of `size` framebuffer pixels
+// shown as `pictureSize`.
+int LargestTile(int size, int pictureSize) {
+    int most = 0;
+    for (int tile = 0; tile < size / kTileSize; ++tile) {
+        const int n = DestinationStart((tile + 1) * kTileSize, size, pictureSize) -
+                      DestinationStart(tile * kTileSize, size, pictureSize);
+        most = n > most ? n : most;
+    }
+    return most;
+}
+
 // Eight framebuffer pixels against what is shown, at once: most of a changed tile
 // is as it was.
 bool Same8(const uint8_t* a, const uint8_t* b) {
@@ -99,18 +111,8 @@ bool PictureConverter::Place(int width, int height, const PictureBox& place) {
     }
     // At a whole scale across, a framebuffer pixel is that many destination pixels.
     wholeScale_ = place.w % kScreenWidth == 0 ? place.w / kScreenWidth : 0;
-    slotWidth_ = 0;
-    for (int column = 0; column < kScreenWidth / kTileSize; ++column) {
-        const int w = DestinationStart((column + 1) * kTileSize, kScreenWidth, place.w) -
-                      DestinationStart(column * kTileSize, kScreenWidth, place.w);
-        slotWidth_ = w > slotWidth_ ? w : slotWidth_;
-    }
-    slotHeight_ = 0;
-    for (int row = 0; row < kScreenHeight / kTileSize; ++row) {
-        const int h = DestinationStart((row + 1) * kTileSize, kScreenHeight, place.h) -
-                      DestinationStart(row * kTileSize, kScreenHeight, place.h);
-        slotHeight_ = h > slotHeight_ ? h : slotHeight_;
-    }
+    slotWidth_ = LargestTile(kScreenWidth, place.w);
+    slotHeight_ = LargestTile(kScreenHeight, place.h);
     rewriteAll_ = true;
     return true;
 }

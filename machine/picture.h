@@ -33,6 +33,9 @@ struct PixelBuffer {
     int bytesPerPixel;
 };
 
+// How many tiles the framebuffer has.
+constexpr int kTileCount = (kScreenWidth / kTileSize) * (kScreenHeight / kTileSize);
+
 // A tile converted whole into a slot of a staging buffer: `to` is its place in the
 // destination, (fromX, fromY) the slot's top left corner in the staging buffer.
 struct TileSlot {

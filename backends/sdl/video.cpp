@@ -52,8 +52,7 @@ bool PresentThroughX11() {
     const bool whole = converter.Place(place.width, place.height, place.picture);
     PixelBuffer staging{};
     int slotsPerColumn = 0;
-    if (!X11PresentSlots(converter.SlotWidth(), converter.SlotHeight(),
-                         (kScreenWidth / kTileSize) * (kScreenHeight / kTileSize), staging,
+    if (!X11PresentSlots(converter.SlotWidth(), converter.SlotHeight(), kTileCount, staging,
                          slotsPerColumn)) {
         return false;
     }

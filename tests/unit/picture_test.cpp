@@ -372,11 +372,10 @@ INSTANTIATE_TEST_SUITE_P(, PictureConversionTest, ::testing::ValuesIn(kConversio
 class PictureSlotsTest : public PictureConversionTest {
 protected:
     static constexpr int kSlotsPerColumn = 97;
-    static constexpr int kTiles = (kScreenWidth / kTileSize) * (kScreenHeight / kTileSize);
 
     void SetUp() override {
         PictureConversionTest::SetUp();
-        const int columns = (kTiles + kSlotsPerColumn - 1) / kSlotsPerColumn;
+        const int columns = (kTileCount + kSlotsPerColumn - 1) / kSlotsPerColumn;
         staging_ = std::make_unique<Destination>(columns * converter_->SlotWidth(),
                                                  kSlotsPerColumn * converter_->SlotHeight(),
                                                  GetParam().bytesPerPixel);
