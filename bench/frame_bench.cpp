@@ -267,25 +267,23 @@ void BM_ConvertBusySlots(benchmark::State& state) {
     ConvertFrames(state, true);
 }
 
+// Windows at 1x, 2x and 1.5625x (1000 x 750), each run timed by hand.
+void ConvertWindows(benchmark::internal::Benchmark* bench) {
+    bench->Args({640, 480})
+        ->Args({1280, 960})
+        ->Args({1000, 750})
+        ->UseManualTime()
+        ->Repetitions(15)
+        ->ReportAggregatesOnly(true);
+}
+
 }  // namespace
 
-// The busy frame's changes into a window at 1x, 2x and 1.5625x (1000 x 750).
-BENCHMARK(BM_ConvertBusy)
-    ->Args({640, 480})
-    ->Args({1280, 960})
-    ->Args({1000, 750})
-    ->UseManualTime()
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true);
+// The busy frame's changes into a window.
+BENCHMARK(BM_ConvertBusy)->Apply(ConvertWindows);
 
 // The same changes tile by tile into slots, as the window on X sends them.
-BENCHMARK(BM_ConvertBusySlots)
-    ->Args({640, 480})
-    ->Args({1280, 960})
-    ->Args({1000, 750})
-    ->UseManualTime()
-    ->Repetitions(15)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConvertBusySlots)->Apply(ConvertWindows);
 
 // The scene of the measurement: 32 small pieces.
 void BM_PlayFrameBusy(benchmark::State& state) {
