@@ -118,32 +118,33 @@ bool PictureConverter::Place(int width, int height, const PictureBox& place) {
 }
 
 // Writes the destination pixels [d0, d1) of one row (counted from the picture's left
-// edge) from the framebuffer row `source`: at a whole scale each framebuffer pixel as
-// that many equal pixels, else through the column table.
+// edge; `line` points at d0) from the framebuffer pixels [a, b) of the row `source`: at
+// a whole scale each framebuffer pixel as that many equal pixels, else through the
+// column table.
 template <typename Pixel>
 void PictureConverter::ConvertSpan(const uint8_t* source, int a, int b, int d0, int d1,
                                    const uint32_t table[16], Pixel* line) const {
     if (wholeScale_ == 1) {
-        for (int sx = a; sx < b; ++sx) {
-            line[sx] = static_cast<Pixel>(table[source[sx] & 15]);
+        for (int i = 0; i < b - a; ++i) {
+            line[i] = static_cast<Pixel>(table[source[a + i] & 15]);
         }
     } else if (wholeScale_ == 2) {
-        for (int sx = a; sx < b; ++sx) {
-            const auto v = static_cast<Pixel>(table[source[sx] & 15]);
-            line[2 * sx] = v;
-            line[2 * sx + 1] = v;
+        for (int i = 0; i < b - a; ++i) {
+            const auto v = static_cast<Pixel>(table[source[a + i] & 15]);
+            line[2 * i] = v;
+            line[2 * i + 1] = v;
         }
     } else if (wholeScale_ > 2) {
-        for (int sx = a; sx < b; ++sx) {
-            const auto v = static_cast<Pixel>(table[source[sx] & 15]);
-            Pixel* to = line + sx * wholeScale_;
+        for (int i = 0; i < b - a; ++i) {
+            const auto v = static_cast<Pixel>(table[source[a + i] & 15]);
+            Pixel* to = line + i * wholeScale_;
             for (int k = 0; k < wholeScale_; ++k) {
                 to[k] = v;
             }
         }
     } else {
-        const uint16_t* column = columnOf_.data();
-        for (int d = d0; d < d1; ++d) {
+        const uint16_t* column = columnOf_.data() + d0;
+        for (int d = 0; d < d1 - d0; ++d) {
             line[d] = static_cast<Pixel>(table[source[column[d]] & 15]);
         }
     }
@@ -206,7 +207,7 @@ void PictureConverter::ConvertRect(const uint8_t (&pixels)[kScreenHeight][kScree
             const int d0 = DestinationStart(a, kScreenWidth, picture_.w);
             const int d1 = DestinationStart(b, kScreenWidth, picture_.w);
             if (d1 > d0) {
-                ConvertSpan(source, a, b, d0, d1, table, line);
+                ConvertSpan(source, a, b, d0, d1, table, line + d0);
                 spans_[spans++] = Span{d0, d1};
             }
         }
@@ -302,31 +303,7 @@ void PictureConverter::ConvertTile(const uint8_t (&pixels)[kScreenHeight][kScree
         }
         lastRow = sy;
         first = line;
-        const uint8_t* source = pixels[sy] + sx0;
-        if (wholeScale_ == 1) {
-            for (int i = 0; i < kTileSize; ++i) {
-                line[i] = static_cast<Pixel>(table[source[i] & 15]);
-            }
-        } else if (wholeScale_ == 2) {
-            for (int i = 0; i < kTileSize; ++i) {
-                const auto v = static_cast<Pixel>(table[source[i] & 15]);
-                line[2 * i] = v;
-                line[2 * i + 1] = v;
-            }
-        } else if (wholeScale_ > 2) {
-            for (int i = 0; i < kTileSize; ++i) {
-                const auto v = static_cast<Pixel>(table[source[i] & 15]);
-                for (int k = 0; k < wholeScale_; ++k) {
-                    line[i * wholeScale_ + k] = v;
-                }
-            }
-        } else {
-            const uint16_t* column = columnOf_.data() + dx0;
-            const uint8_t* row = pixels[sy];
-            for (int d = 0; d < to.w; ++d) {
-                line[d] = static_cast<Pixel>(table[row[column[d]] & 15]);
-            }
-        }
+        ConvertSpan(pixels[sy], sx0, sx0 + kTileSize, dx0, dx0 + to.w, table, line);
     }
 }
 
