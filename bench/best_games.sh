@@ -48,7 +48,7 @@ if command -v xvfb-run >/dev/null; then
     last="$(grep -c '^# game ' hour.rec)"
     export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0
     start="$(date +%s.%N)"
-    xvfb-run -a -s "-screen 0 1024x768x24" "$build/zader" --replay hour.rec --game "$last" \
+    xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$build/zader" --replay hour.rec --game "$last" \
         >/dev/null 2>&1 || true
     end="$(date +%s.%N)"
     # The replay runs on after the game to the record's end: the frames from the last game's

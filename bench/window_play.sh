@@ -22,7 +22,7 @@ if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
         2) screen=1600x1200x24 ;;
         *) echo "SCALE is 1 or 2" >&2; exit 64 ;;
     esac
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 $screen" "$0" "$build" "$scale" "$seconds"
+    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 $screen -noreset" "$0" "$build" "$scale" "$seconds"
 fi
 
 work="$(mktemp -d)"

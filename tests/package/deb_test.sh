@@ -9,7 +9,7 @@
 set -euo pipefail
 source "$(dirname "$(readlink -f "$0")")/../window/window_support.sh"
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 deb="$(readlink -f "$1")"
 source_dir="$(readlink -f "$2")"

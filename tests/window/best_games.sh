@@ -9,7 +9,7 @@
 # Usage: best_games.sh ZADER ZADER_SIM DATA_DIR RECORDS_DIR
 set -euo pipefail
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 zader="$(readlink -f "$1")"
 sim="$(readlink -f "$2")"

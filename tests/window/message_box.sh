@@ -5,7 +5,7 @@
 # leaves the box out. Usage: message_box.sh ZADER DATA_DIR
 set -euo pipefail
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 zader="$(readlink -f "$1")"
 work="$(mktemp -d)"

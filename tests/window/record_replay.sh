@@ -11,7 +11,7 @@
 # Usage: record_replay.sh ZADER ZADER_SIM DATA_DIR
 set -euo pipefail
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 zader="$(readlink -f "$1")"
 sim="$(readlink -f "$2")"

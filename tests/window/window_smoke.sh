@@ -6,19 +6,26 @@
 set -euo pipefail
 source "$(dirname "$(readlink -f "$0")")/window_support.sh"
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 zader="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$2"/* "$work"/
 cd "$work"
-"$zader" >/dev/null 2>"$work/stderr" &
+"$zader" >"$work/stdout" 2>"$work/stderr" &
 pid=$!
+# On a failure, what the game printed says why (a graphics error, say).
+failed() {
+    echo "$1"
+    cat "$work/stdout" "$work/stderr"
+    kill "$pid" 2>/dev/null || true
+    exit 1
+}
 window="$(find_zader_window 400)"
-[ -n "$window" ] || { echo "no window called Zader"; kill "$pid"; exit 1; }
+[ -n "$window" ] || failed "no window called Zader"
 geometry="$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')"
-[ "$geometry" = "640x480" ] || { echo "window is $geometry, expected 640x480"; kill "$pid"; exit 1; }
+[ "$geometry" = "640x480" ] || failed "window is $geometry, expected 640x480"
 # The title: something white stands in the logo's cells (x 110..530, y 60..160).
 lit=0
 for _ in $(seq 40); do
@@ -27,7 +34,7 @@ for _ in $(seq 40); do
     [ "$lit" -gt 100 ] && break
     sleep 0.1
 done
-[ "$lit" -gt 100 ] || { echo "the title is not on screen ($lit lit pixels)"; kill "$pid"; exit 1; }
+[ "$lit" -gt 100 ] || failed "the title is not on screen ($lit lit pixels)"
 kill -TERM "$pid"  # SDL turns this into the same quit event as closing the window
 status=0
 wait "$pid" || status=$?

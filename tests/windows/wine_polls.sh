@@ -7,7 +7,7 @@
 #   wine_polls.sh ZADER_EXE NATIVE_ZADER DATA_DIR
 set -euo pipefail
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x768x24" "$0" "$@"
+    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x768x24 -noreset" "$0" "$@"
 fi
 here="$(dirname "$(readlink -f "$0")")"
 source "$here/wine_support.sh"

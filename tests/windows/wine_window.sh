@@ -8,7 +8,7 @@
 #   wine_window.sh ZADER_EXE NATIVE_ZADER NATIVE_ZADER_SIM DATA_DIR
 set -euo pipefail
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
 fi
 here="$(dirname "$(readlink -f "$0")")"
 source "$here/wine_support.sh"
