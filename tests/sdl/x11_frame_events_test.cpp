@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "backends/sdl/sdl_parts.h"  // SDL, as the backend sees it
