@@ -13,6 +13,7 @@
 #include "platform/runtime.h"
 #include "session/best.h"
 #include "session/record.h"
+#include "session/replay.h"
 #include "session/runner.h"
 #include "session/script.h"
 #include "zader_version.h"

@@ -15,6 +15,7 @@
 #include "session/dump.h"
 #include "session/games.h"
 #include "session/record.h"
+#include "session/replay.h"
 #include "session/runner.h"
 #include "session/script.h"
 #include "session/script_files.h"

@@ -14,6 +14,7 @@
 #include "platform/runtime.h"
 #include "session/games.h"
 #include "session/record.h"
+#include "session/replay.h"
 #include "session/runner.h"
 #include "shell/zader.h"
 

@@ -1,23 +1,16 @@
-// Records and replays of a session in the window.
-//
-// Sections: recording | replaying
+// The recorder of every session in the window and in zader-sim.
 
 #include "session/record.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <sstream>
-#include <vector>
 
-#include "machine/backend.h"
 #include "machine/driver.h"
 #include "machine/machine.h"
 #include "machine/textfile_overlay.h"
-#include "platform/timer.h"
 #include "session/dump.h"
 #include "session/games.h"
-#include "session/runner.h"
+#include "session/replay.h"
 #include "session/script.h"
 #include "session/script_files.h"
 #include "session/verify.h"
@@ -27,8 +20,6 @@ namespace {
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-// ---------------------------------------------------------------- recording
 
 void PlaceHere();
 void NoteGames();
@@ -198,45 +189,6 @@ Recording& NewRecording() {
     return session;
 }
 
-// ---------------------------------------------------------------- replaying
-
-// Escape held this long ends a replay (the keyboard has no other say in it).
-constexpr uint64_t kEscapeHoldClocks = kTimerInputHz;
-constexpr int kEscapeCode = 1;
-
-// The script runner, with the window's say in it: the player's keys are the record's,
-// but for Escape held for a second; closing the window quits.
-class WindowReplay : public ScriptRunner {
-public:
-    WindowReplay(std::vector<Command> commands, const RunOptions& options, uint64_t shownFrom)
-        : ScriptRunner(std::move(commands), options.dumpAtExit, "zader"),
-          timeOfDay_(StartingTimeOfDay(options)),
-          shownFrom_(shownFrom) {}
-
-    void OnWait(WaitReason reason) override {
-        if (escapeSince_ != 0 && BackendClock() - escapeSince_ >= kEscapeHoldClocks) {
-            Quit();
-        }
-        ScriptRunner::OnWait(reason);
-    }
-    bool PressesKeys() const override { return true; }
-    bool FastForward() const override { return machine.framesEnded < shownFrom_; }
-    void OnPlayerKey(int code, bool down) override {
-        if (code == kEscapeCode) {
-            escapeSince_ = down ? std::max<uint64_t>(BackendClock(), 1) : 0;
-        }
-    }
-    uint32_t TimeOfDay(uint32_t) override { return timeOfDay_; }
-    void OnClose() override { Quit(); }
-
-private:
-    uint32_t timeOfDay_;
-    uint64_t shownFrom_;        // frames ended when the game to show begins
-    uint64_t escapeSince_ = 0;  // clock of the Escape press, 0 while it is up
-};
-
-std::unique_ptr<WindowReplay> replay;
-
 }  // namespace
 
 bool StartRecording(const std::string& path, bool keepBest, std::string& error) {
@@ -266,35 +218,6 @@ void SetGameKeeper(GameKeeper keep) {
     keeper = keep;
 }
 
-bool StartReplay(const std::string& path, int game, std::string& error) {
-    std::string text;
-    if (!ReadScriptFile(path, text, error)) {
-        return false;
-    }
-    return StartReplayOf(path, text, game, error);
-}
-
-bool StartReplayOf(const std::string& name, const std::string& text, int game, std::string& error) {
-    const std::string& path = name;
-    LoadedRecord record;
-    if (!ParseRecord(name, text, record, error) || !PrepareReplay(record, error)) {
-        return false;
-    }
-    uint64_t shownFrom = 0;
-    if (game > 0) {
-        if (static_cast<size_t>(game) > record.notes.games.size()) {
-            error = path + " holds " + std::to_string(record.notes.games.size()) +
-                    " game(s): there is no game " + std::to_string(game);
-            return false;
-        }
-        const GameResult& shown = record.notes.games[static_cast<size_t>(game) - 1];
-        shownFrom = shown.end - shown.frames;
-    }
-    replay = std::make_unique<WindowReplay>(std::move(record.commands), record.options, shownFrom);
-    SetDriver(replay.get());
-    return true;
-}
-
 void EndRecording(bool programEnded) {
     if (recording != nullptr) {
         WriteRecord(programEnded);
@@ -308,11 +231,5 @@ void EndSession(int code, bool replayStopped) {
         EndRecording(true);
         SetDriver(nullptr);
     }
-    if (replay != nullptr) {
-        if (!replayStopped) {
-            replay->ProgramEnded(code);
-        }
-        SetDriver(nullptr);
-        replay.reset();
-    }
+    EndReplay(code, replayStopped);
 }

@@ -6,18 +6,10 @@
 // of the whole record ("# final ..."). zader-sim (or zader --replay) plays it back to
 // the same state, frame for frame. Each game that ranks among the ten best is kept in
 // best/ (session/best.h) as it ends; zader --record FILE writes the whole session to
-// FILE at the end as well.
+// FILE at the end as well. zader --replay plays such a record back (session/replay.h).
 //
-// zader --replay FILE plays such a script in the window: the keys come from the
-// file; of the keyboard only Escape held for a second (or closing the window) ends
-// it. Its JSON lines go to standard output, as zader-sim's do. With a game to show,
-// everything before that game's start runs at full speed. A record may come from
-// anyone: it must be a regular file, and may hold only what the recorder writes (the
-// "#!" line, comments, frames, polls, down, up and quit); anything else is refused
-// before the program starts.
-//
-// Both install themselves as the machine's driver (machine/driver.h), so the backend
-// needs to know nothing of them.
+// The recorder installs itself as the machine's driver (machine/driver.h), so the backend
+// needs to know nothing of it.
 #pragma once
 
 #include <cstdint>
@@ -46,19 +38,6 @@ inline bool StartRecording(const std::string& path, std::string& error) {
 // runner), seeded from `timeOfDay`, recorded as the window would. Returns the driver to
 // install.
 MachineDriver* RecordAround(MachineDriver* inner, uint32_t timeOfDay);
-
-// Replays the record at `path`, showing its game `game` (from 1; 0 for the whole
-// session): what comes before that game's start runs at full speed. False with a
-// message naming the file or its line.
-bool StartReplay(const std::string& path, int game, std::string& error);
-
-// The same for a record's text already in memory (dropped onto the page), named `name`.
-bool StartReplayOf(const std::string& name, const std::string& text, int game, std::string& error);
-
-// The whole session.
-inline bool StartReplay(const std::string& path, std::string& error) {
-    return StartReplay(path, 0, error);
-}
 
 // The program has ended with `code` (or the replay with status `code`): the record is
 // written, with the final dump; a replay prints its end line.

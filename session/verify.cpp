@@ -4,7 +4,6 @@
 
 #include "session/verify.h"
 
-#include "machine/textfile_overlay.h"
 #include "session/script_files.h"
 #include "zader_version.h"
 
@@ -34,14 +33,6 @@ bool LoadRecord(const std::string& path, LoadedRecord& record, std::string& erro
         return false;
     }
     return ParseRecord(path, text, record, error);
-}
-
-bool PrepareReplay(const LoadedRecord& record, std::string& error) {
-    ClearTextFileOverlay();
-    if (record.notes.settingsGiven) {
-        OverlayTextFile("zaderdata", record.notes.settings);
-    }
-    return CheckDataFiles(record.options, error);
 }
 
 // ---------------------------------------------------------------- replaying

@@ -26,11 +26,6 @@ bool LoadRecord(const std::string& path, LoadedRecord& record, std::string& erro
 bool ParseRecord(const std::string& name, const std::string& text, LoadedRecord& record,
                  std::string& error);
 
-// Readies the machine for the record's replay: the data files it names checked (false
-// with a message naming the first that differs), and the settings it brought held in
-// memory in place of the player's.
-bool PrepareReplay(const LoadedRecord& record, std::string& error);
-
 // The script runner of a verification: prints nothing, and notes each game as it ends.
 class VerifyRunner : public ScriptRunner {
 public:

@@ -20,6 +20,7 @@
 #include "machine/machine.h"
 #include "platform/runtime.h"
 #include "session/record.h"
+#include "session/replay.h"
 #include "session/runner.h"
 #include "session/script.h"
 #include "session/script_files.h"

@@ -1,16 +1,15 @@
 // What every backend's text files say: the wording of the run-time errors of a failed
 // open, read or save, and of a value that is not a whole number. Where the files live
 // and how a save is made whole or not at all is each backend's (textfile_native.cpp for
-// the files of a real disk, web/web_textfile.cpp for the browser's).
-
-#include "platform/textfile.h"
-
-#include <map>
-#include <string>
+// the files of a real disk, web/web_textfile.cpp for the browser's); what a replay holds
+// in memory instead is textfile_overlay.cpp's.
 
 #include "machine/textfile_errors.h"
-#include "machine/textfile_overlay.h"
+
+#include <string>
+
 #include "platform/runtime.h"
+#include "platform/textfile.h"
 
 namespace {
 
@@ -71,62 +70,4 @@ void InvalidNumber(std::string_view name, int line, std::string_view word,
     RunError(kErrorInvalidNumber, "cannot read " + std::string(name) + ", line " +
                                       std::to_string(line) + ": '" + shown + "' " +
                                       std::string(problem));
-}
-
-// The files a replay holds in memory (textfile_overlay.h).
-namespace {
-
-std::map<std::string, std::string, std::less<>>& Overlay() {
-    static std::map<std::string, std::string, std::less<>> files;
-    return files;
-}
-
-}  // namespace
-
-void OverlayTextFile(std::string_view name, std::string_view contents) {
-    Overlay()[std::string(name)] = std::string(contents);
-}
-
-void ClearTextFileOverlay() {
-    Overlay().clear();
-}
-
-bool ReadOverlaid(std::string_view name, std::string& contents) {
-    const auto found = Overlay().find(name);
-    if (found == Overlay().end()) {
-        return false;
-    }
-    contents = found->second;
-    return true;
-}
-
-bool WriteOverlaid(std::string_view name, std::string_view contents) {
-    const auto found = Overlay().find(name);
-    if (found == Overlay().end()) {
-        return false;
-    }
-    found->second = std::string(contents);
-    return true;
-}
-
-namespace {
-
-std::map<std::string, std::string, std::less<>>& FirstReads() {
-    static std::map<std::string, std::string, std::less<>> reads;
-    return reads;
-}
-
-}  // namespace
-
-void NoteTextFileRead(std::string_view name, std::string_view contents) {
-    FirstReads().emplace(std::string(name), std::string(contents));
-}
-
-bool FirstTextFileRead(std::string_view name, std::string& contents) {
-    const auto found = FirstReads().find(name);
-    if (found == FirstReads().end()) {
-        return false;
-    }
-    contents = found->second;
-    return true;
 }

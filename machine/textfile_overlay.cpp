@@ -1,0 +1,65 @@
+// Text files held in memory in place of the disk's (a replay's own settings), and the
+// first read of each file since the start (zaderdata as the game read it, for the
+// recorder): every backend's text files go through here.
+
+#include "machine/textfile_overlay.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+std::map<std::string, std::string, std::less<>>& Overlay() {
+    static std::map<std::string, std::string, std::less<>> files;
+    return files;
+}
+
+}  // namespace
+
+void OverlayTextFile(std::string_view name, std::string_view contents) {
+    Overlay()[std::string(name)] = std::string(contents);
+}
+
+void ClearTextFileOverlay() {
+    Overlay().clear();
+}
+
+bool ReadOverlaid(std::string_view name, std::string& contents) {
+    const auto found = Overlay().find(name);
+    if (found == Overlay().end()) {
+        return false;
+    }
+    contents = found->second;
+    return true;
+}
+
+bool WriteOverlaid(std::string_view name, std::string_view contents) {
+    const auto found = Overlay().find(name);
+    if (found == Overlay().end()) {
+        return false;
+    }
+    found->second = std::string(contents);
+    return true;
+}
+
+namespace {
+
+std::map<std::string, std::string, std::less<>>& FirstReads() {
+    static std::map<std::string, std::string, std::less<>> reads;
+    return reads;
+}
+
+}  // namespace
+
+void NoteTextFileRead(std::string_view name, std::string_view contents) {
+    FirstReads().emplace(std::string(name), std::string(contents));
+}
+
+bool FirstTextFileRead(std::string_view name, std::string& contents) {
+    const auto found = FirstReads().find(name);
+    if (found == FirstReads().end()) {
+        return false;
+    }
+    contents = found->second;
+    return true;
+}
