@@ -12,6 +12,13 @@
 
 struct FieldInfo;
 
+// The most frames plus polls a script or record may ask for unless told otherwise:
+// seven days of frames at 77.68 a second (15360 clocks of the timer's 1,193,182 Hz
+// input each). zader-sim, its --verify and the window's replays share it, and the
+// recorder stops before a session passes it, so every kept record stays within it.
+constexpr uint64_t kDefaultMaxFrames = 7ULL * 86400 * 1193182 / 15360;
+static_assert(kDefaultMaxFrames == 46'981'541);
+
 enum class Op { Frames, Ms, Polls, Idle, Down, Up, Set, Dump, Pixel, Png, Raw, Quit };
 
 struct Command {
