@@ -14,9 +14,9 @@ set(ZADER_PAGE_DIR ${PROJECT_BINARY_DIR}/page)
 zader_room(backend_web backends/web)
 add_library(zader_web STATIC ${ZADER_WEB_DIR}/web_video.cpp ${ZADER_WEB_DIR}/web_input.cpp
                              ${ZADER_WEB_DIR}/web_audio.cpp ${ZADER_WEB_DIR}/web_wait.cpp
-                             ${ZADER_WEB_DIR}/web_textfile.cpp ${ZADER_WEB_DIR}/dom_keys.cpp)
+                             ${ZADER_WEB_DIR}/web_textfile.cpp)
 target_include_directories(zader_web PUBLIC ${ZADER_LAYERS}/backend_web)
-target_link_libraries(zader_web PUBLIC zader_machine zader_speaker)
+target_link_libraries(zader_web PUBLIC zader_machine zader_speaker zader_dom_keys)
 
 # The game: zader.js and zader.wasm, written into the page's folder, the files that come
 # with the page embedded in /shipped/ (web_textfile.cpp). The nested loops of the game
@@ -71,5 +71,5 @@ target_link_options(zader-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RU
                                       -sALLOW_MEMORY_GROWTH=1)
 
 if(ZADER_TESTS)
-  include(${PROJECT_SOURCE_DIR}/tests/web/web_tests.cmake OPTIONAL)
+  include(${PROJECT_SOURCE_DIR}/tests/web/web_tests.cmake)
 endif()

@@ -7,9 +7,8 @@ add_executable(zader_sdl_tests ${PROJECT_SOURCE_DIR}/tests/sdl/present_test.cpp
                                ${PROJECT_SOURCE_DIR}/tests/sdl/keymap_test.cpp
                                ${PROJECT_SOURCE_DIR}/tests/sdl/dom_keys_match_test.cpp
                                ${PROJECT_SOURCE_DIR}/tests/sdl/gamepad_test.cpp
-                               ${PROJECT_SOURCE_DIR}/tests/sdl/window_test.cpp
-                               ${PROJECT_SOURCE_DIR}/backends/web/dom_keys.cpp)
-target_link_libraries(zader_sdl_tests PRIVATE ${ZADER_CORE} zader_sdl zader_tree
+                               ${PROJECT_SOURCE_DIR}/tests/sdl/window_test.cpp)
+target_link_libraries(zader_sdl_tests PRIVATE ${ZADER_CORE} zader_sdl zader_dom_keys zader_tree
                                               GTest::gtest GTest::gtest_main)
 target_compile_definitions(zader_sdl_tests PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(zader_sdl_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
