@@ -34,6 +34,7 @@ if(TARGET zader_sdl AND NOT WIN32)
              COMMAND sh -c "\"$1\" \"$2\" && cmp \"$2\" \"$3\"" sh
                      $<TARGET_FILE:zader-make-windows-icon>
                      ${CMAKE_CURRENT_BINARY_DIR}/zader.ico ${PROJECT_SOURCE_DIR}/desktop/zader.ico)
+    set_tests_properties(tools.WindowsIconIsTheWindowIcon PROPERTIES LABELS tools)
   endif()
 endif()
 # The scripted player that makes the records of tests/records (see there).

@@ -15,4 +15,6 @@ foreach(record ${zader_records})
   add_test(NAME ${ZADER_RECORDS_PREFIX}BestRecords.${title}ReplaysToEveryGameItClaims
            COMMAND ${PROJECT_SOURCE_DIR}/tests/records/verify_record.sh $<TARGET_FILE:zader-sim>
                    ${PROJECT_SOURCE_DIR}/data ${record} ${ZADER_RECORDS_NODE})
+  set_tests_properties(${ZADER_RECORDS_PREFIX}BestRecords.${title}ReplaysToEveryGameItClaims
+                       PROPERTIES LABELS records)
 endforeach()

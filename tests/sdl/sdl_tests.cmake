@@ -13,7 +13,7 @@ target_link_libraries(zader_sdl_tests PRIVATE ${ZADER_CORE} zader_sdl zader_dom_
 target_compile_definitions(zader_sdl_tests PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(zader_sdl_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                      TEST_FILTER "-X11FrameEvents.*:X11Present*"
-                     PROPERTIES ENVIRONMENT "ZADER_MESSAGE_BOX=0")
+                     PROPERTIES LABELS sdl ENVIRONMENT "ZADER_MESSAGE_BOX=0")
 # The frame end and the picture on a real X display, under Xvfb (a screen that holds
 # the largest window of the picture's tests).
 if(NOT WIN32)
@@ -22,12 +22,12 @@ if(NOT WIN32)
   add_test(NAME sdl.x11_frame_events
            COMMAND xvfb-run -a -s "-screen 0 1024x768x24 -noreset" $<TARGET_FILE:zader_sdl_tests>
                    --gtest_filter=X11FrameEvents.*)
-  set_tests_properties(sdl.x11_frame_events PROPERTIES TIMEOUT 60 ENVIRONMENT
+  set_tests_properties(sdl.x11_frame_events PROPERTIES TIMEOUT 60 LABELS sdl ENVIRONMENT
     "ZADER_X11_TESTS=1;ZADER_MESSAGE_BOX=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/window/lsan.supp:print_suppressions=0")
   add_test(NAME sdl.x11_present
            COMMAND xvfb-run -a -s "-screen 0 2400x1800x24 -noreset" $<TARGET_FILE:zader_sdl_tests>
                    --gtest_filter=X11Present*)
-  set_tests_properties(sdl.x11_present PROPERTIES TIMEOUT 120 ENVIRONMENT
+  set_tests_properties(sdl.x11_present PROPERTIES TIMEOUT 120 LABELS sdl ENVIRONMENT
     "ZADER_X11_TESTS=1;ZADER_MESSAGE_BOX=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/window/lsan.supp:print_suppressions=0")
 endif()
 
@@ -40,4 +40,4 @@ target_link_libraries(zader_sdl_speaker_tests PRIVATE ${ZADER_CORE} zader_sdl za
 target_compile_definitions(zader_sdl_speaker_tests PRIVATE
                            ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 gtest_discover_tests(zader_sdl_speaker_tests DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-                     PROPERTIES RUN_SERIAL TRUE ENVIRONMENT "ZADER_MESSAGE_BOX=0")
+                     PROPERTIES RUN_SERIAL TRUE LABELS sdl ENVIRONMENT "ZADER_MESSAGE_BOX=0")

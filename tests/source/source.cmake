@@ -17,3 +17,6 @@ add_test(NAME source.includes_reach_only_lower_layers
 # Every "Sections:" line lists its file's section dividers, in order, in one format.
 add_test(NAME source.sections_lines_list_the_dividers_in_order
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_sections.sh ${PROJECT_SOURCE_DIR})
+
+set_tests_properties(source.includes_reach_only_lower_layers
+                     source.sections_lines_list_the_dividers_in_order PROPERTIES LABELS source)

@@ -22,3 +22,5 @@ add_test(NAME trig.turn_headings_round_as_mpmath_rounds_them
 add_test(NAME trig.constants_are_the_nearest_to_their_values
          COMMAND ${ZADER_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/check_constants.py
                  ${PROJECT_SOURCE_DIR}/src/base/exact_trig.cpp)
+set_tests_properties(trig.turn_headings_round_as_mpmath_rounds_them
+                     trig.constants_are_the_nearest_to_their_values PROPERTIES LABELS trig)

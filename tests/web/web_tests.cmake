@@ -45,3 +45,7 @@ add_test(NAME web.BestGames
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
 set_tests_properties(web.BestGames PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
   "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+
+# Every test of the browser build is labelled `web` (the records' also `records`).
+get_property(web_tests DIRECTORY PROPERTY TESTS)
+set_property(TEST ${web_tests} APPEND PROPERTY LABELS web)

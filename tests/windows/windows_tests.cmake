@@ -41,3 +41,7 @@ set_tests_properties(windows.WindowDrawsTheTitleAndItsRecordReplaysNatively PROP
                      ENVIRONMENT "ZADER_WINEPREFIX=${ZADER_WINEPREFIX}-window")
 set_tests_properties(windows.FrameWaitSleepsAsNatively PROPERTIES
                      ENVIRONMENT "ZADER_WINEPREFIX=${ZADER_WINEPREFIX}-polls")
+
+# Every test of the Windows build runs under Wine: all are labelled `wine`.
+get_property(windows_tests DIRECTORY PROPERTY TESTS)
+set_property(TEST ${windows_tests} APPEND PROPERTY LABELS wine)
