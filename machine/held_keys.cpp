@@ -47,10 +47,6 @@ void ReleaseKeyboardKeys() {
     }
 }
 
-bool KeyboardHolds(uint8_t code) {
-    return keyboardHeld[code] != 0;
-}
-
 void HoldKey(KeyHolder& holder, uint8_t code, bool down) {
     if (down == (holder.code >= 0)) {
         return;
@@ -65,10 +61,6 @@ void HoldKey(KeyHolder& holder, uint8_t code, bool down) {
     if (before != after) {
         DeliverKey(held, after);
     }
-}
-
-bool OthersHold(uint8_t code) {
-    return holders[code] > 0;
 }
 
 void ResetHeldKeys() {

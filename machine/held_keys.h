@@ -17,9 +17,6 @@ bool KeyboardKey(int code, bool down, bool repeat);
 // Releases every key the keyboard holds (the backend lost the keyboard).
 void ReleaseKeyboardKeys();
 
-// True while the keyboard holds the code down.
-bool KeyboardHolds(uint8_t code);
-
 // One button of a pad or of the page: the code its press sent, -1 while it is up.
 struct KeyHolder {
     int code = -1;
@@ -29,9 +26,6 @@ struct KeyHolder {
 // whatever the controls are by then. The code's make or break reaches the game only
 // when it changes whether anyone holds the code.
 void HoldKey(KeyHolder& holder, uint8_t code, bool down);
-
-// True while some holder other than the keyboard holds the code.
-bool OthersHold(uint8_t code);
 
 // Forgets the keyboard's held keys, without sending anything: a new screen starts
 // with none.
