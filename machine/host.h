@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 
 // Sleeps until the steady clock reaches `wake` (at once when it has), without spinning:
@@ -21,6 +22,9 @@ std::tm UtcTime(std::time_t seconds);
 // the game's files have no links, the file itself); false with errno set when there is
 // nothing to ask about.
 bool LinkStatus(const char* name, struct stat& status);
+
+// The number the system gives this process (getpid, GetCurrentProcessId).
+uint64_t ProcessNumber();
 
 // Standard input and output pass bytes unchanged: a script's output is the same file on
 // every system.

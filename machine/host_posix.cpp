@@ -1,8 +1,9 @@
 // The POSIX bodies of host.h: clock_nanosleep on the monotonic clock (libstdc++'s steady
-// clock), localtime_r and gmtime_r, lstat, streams that are bytes already, and the
+// clock), localtime_r and gmtime_r, lstat, getpid, streams that are bytes already, and the
 // launcher's directory.
 
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -30,6 +31,10 @@ std::tm UtcTime(std::time_t seconds) {
 
 bool LinkStatus(const char* name, struct stat& status) {
     return lstat(name, &status) == 0;
+}
+
+uint64_t ProcessNumber() {
+    return static_cast<uint64_t>(getpid());
 }
 
 void UseBinaryStandardStreams() {}

@@ -82,6 +82,10 @@ bool LinkStatus(const char* name, struct stat& status) {
     return stat(name, &status) == 0;
 }
 
+uint64_t ProcessNumber() {
+    return GetCurrentProcessId();
+}
+
 // ---------------------------------------------------------------- streams
 
 void UseBinaryStandardStreams() {

@@ -5,10 +5,10 @@
 // new one, never an empty one. What the player set up stands: a zaderdata that is a
 // symbolic link is saved through, the file at its end replaced in that file's own
 // directory, and a zaderdata without write permission is not saved at all. The
-// wording of a failure is textfile.cpp's.
+// wording of a failure is textfile.cpp's; a replay's settings and the first reads are
+// textfile_overlay.cpp's, around these.
 //
-// Sections: error numbers | reading | temporary names | the place of a save |
-// leftovers | writing
+// Sections: error numbers | reading | the place of a save | leftovers | writing
 
 #include "machine/textfile_native.h"
 
@@ -24,8 +24,8 @@
 #include <string>
 
 #include "machine/descriptor.h"
+#include "machine/textfile_backend.h"
 #include "machine/textfile_errors.h"
-#include "machine/textfile_overlay.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -56,16 +56,7 @@ int ErrorNumberOf(int error, bool writing) {
 
 // ---------------------------------------------------------------- reading
 
-namespace {
-
-std::string ReadFromDisk(std::string_view name) {
-    std::string overlaid;
-    if (ReadOverlaid(name, overlaid)) {
-        return overlaid;  // a replay's own settings
-    }
-    // A text file of the game is a few kilobytes; a device or a runaway file under its
-    // name is read no further than this.
-    constexpr size_t kMaxBytes = size_t{1} << 24;
+std::string ReadStoredTextFile(std::string_view name) {
     const std::string path(name);
     Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
@@ -78,55 +69,18 @@ std::string ReadFromDisk(std::string_view name) {
     if (S_ISDIR(status.st_mode)) {
         CannotOpen(name, kErrorAccessDenied);  // a directory opens, but is no file
     }
-    std::string contents;
-    char buffer[4096];
-    while (contents.size() < kMaxBytes) {
-        const ssize_t got = read(file.Get(), buffer, sizeof buffer);
-        if (got == 0) {
-            break;
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
+    return ReadWhole(name, [&file](char* buffer, size_t size) -> std::ptrdiff_t {
+        for (;;) {
+            const ssize_t got = read(file.Get(), buffer, size);
+            if (got >= 0) {
+                return got;
             }
-            CannotRead(name, ErrorNumberOf(errno, false));
+            if (errno != EINTR) {
+                return -ErrorNumberOf(errno, false);
+            }
         }
-        contents.append(buffer, static_cast<size_t>(got));
-    }
-    if (contents.size() > kMaxBytes) {
-        contents.resize(kMaxBytes);
-    }
-    return contents;
+    });
 }
-
-}  // namespace
-
-std::string ReadTextFile(std::string_view name) {
-    std::string contents = ReadFromDisk(name);
-    NoteTextFileRead(name, contents);
-    return contents;
-}
-
-// ---------------------------------------------------------------- temporary names
-
-namespace {
-
-// A number for a fresh temporary name. It need not be secret: the file is created only
-// where nothing is, so a name someone took first is simply passed over.
-uint64_t DrawNumber() {
-    static uint64_t count = 0;
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t z = static_cast<uint64_t>(now.tv_sec) * 1000000000u +
-                 static_cast<uint64_t>(now.tv_nsec) + (static_cast<uint64_t>(getpid()) << 40) +
-                 (++count) * 0x9E3779B97F4A7C15u;
-    // splitmix64's finish: every bit of the input reaches every letter of the name.
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- the place of a save
 
@@ -193,26 +147,21 @@ bool FindSavePlace(std::string_view name, SavePlace& place, int& error) {
 
 namespace {
 
-// A save cut short (a crash, a power cut) leaves its temporary file behind. The next
-// save removes those of our own name pattern that are regular files of the player and
-// more than a minute old; a younger one may be another copy of the game saving now, and
-// anything else, a link or someone else's file among them, is not ours to touch.
+// The sweep before a save: the leftovers of earlier saves of the same name (IsLeftover).
 void RemoveLeftovers(const SavePlace& place) {
-    constexpr time_t kLeftoverSeconds = 60;
-    const std::string_view name = place.file;
     DIR* directory = opendir(place.directory.c_str());
     if (directory == nullptr) {
         return;  // only tidying: the save goes on without it
     }
     const time_t now = time(nullptr);
     while (const dirent* entry = readdir(directory)) {
-        if (!IsTemporaryName(name, entry->d_name)) {
+        struct stat status {};
+        if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
-        struct stat status {};
-        if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
-            now - status.st_mtime > kLeftoverSeconds) {
+        const FolderEntry seen{entry->d_name, S_ISREG(status.st_mode) && status.st_uid == geteuid(),
+                               static_cast<int64_t>(now - status.st_mtime)};
+        if (IsLeftover(place.file, seen)) {
             unlinkat(dirfd(directory), entry->d_name, 0);
         }
     }
@@ -311,10 +260,7 @@ SavePlace PlaceOf(std::string_view name) {
 
 }  // namespace
 
-void WriteTextFile(std::string_view name, std::string_view contents) {
-    if (WriteOverlaid(name, contents)) {
-        return;
-    }
+void WriteStoredTextFile(std::string_view name, std::string_view contents) {
     const SavePlace place = PlaceOf(name);
     WriteTextFileTrying(name, contents,
                         [&place](int) { return TemporaryName(place.file, DrawNumber()); });

@@ -1,11 +1,19 @@
-// Text files held in memory in place of the disk's (a replay's own settings), and the
-// first read of each file since the start (zaderdata as the game read it, for the
-// recorder): every backend's text files go through here.
+// ReadTextFile and WriteTextFile for every backend: text files held in memory in place
+// of the stored ones (a replay's own settings), and the first read of each file since
+// the start (zaderdata as the game read it, for the recorder), around the backend's
+// own stored files (textfile_backend.h).
+//
+// Sections: the overlay | first reads | the text files
 
 #include "machine/textfile_overlay.h"
 
 #include <map>
 #include <string>
+
+#include "machine/textfile_backend.h"
+#include "platform/textfile.h"
+
+// ---------------------------------------------------------------- the overlay
 
 namespace {
 
@@ -42,6 +50,8 @@ bool WriteOverlaid(std::string_view name, std::string_view contents) {
     return true;
 }
 
+// ---------------------------------------------------------------- first reads
+
 namespace {
 
 std::map<std::string, std::string, std::less<>>& FirstReads() {
@@ -62,4 +72,21 @@ bool FirstTextFileRead(std::string_view name, std::string& contents) {
     }
     contents = found->second;
     return true;
+}
+
+// ---------------------------------------------------------------- the text files
+
+std::string ReadTextFile(std::string_view name) {
+    std::string contents;
+    if (!ReadOverlaid(name, contents)) {
+        contents = ReadStoredTextFile(name);
+    }
+    NoteTextFileRead(name, contents);
+    return contents;
+}
+
+void WriteTextFile(std::string_view name, std::string_view contents) {
+    if (!WriteOverlaid(name, contents)) {
+        WriteStoredTextFile(name, contents);
+    }
 }

@@ -2,9 +2,10 @@
 // wide calls (the game's names are UTF-8) and always as bytes. A save writes a temporary
 // file of a name of its own, created anew, flushes it to the disk and moves it over the
 // old file with write-through, so that a power cut leaves the old file or the new one,
-// never an empty one. The wording of a failure is textfile.cpp's.
+// never an empty one. The wording of a failure is textfile.cpp's; a replay's settings
+// and the first reads are textfile_overlay.cpp's, around these.
 //
-// Sections: error numbers | handles | reading | temporary names | leftovers | writing
+// Sections: error numbers | handles | reading | leftovers | writing
 
 #include <windows.h>
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "machine/textfile_backend.h"
 #include "machine/textfile_errors.h"
 #include "machine/textfile_native.h"
 #include "machine/wide_names.h"
@@ -73,10 +75,7 @@ private:
 
 // ---------------------------------------------------------------- reading
 
-std::string ReadTextFile(std::string_view name) {
-    // A text file of the game is a few kilobytes; a device or a runaway file under its
-    // name is read no further than this.
-    constexpr size_t kMaxBytes = size_t{1} << 24;
+std::string ReadStoredTextFile(std::string_view name) {
     // A directory fails to open this way, as access denied.
     Handle file(CreateFileW(WideName(name).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -84,53 +83,26 @@ std::string ReadTextFile(std::string_view name) {
     if (!file.Valid()) {
         CannotOpen(name, ErrorNumberOf(GetLastError(), false));
     }
-    std::string contents;
-    char buffer[4096];
-    while (contents.size() < kMaxBytes) {
+    return ReadWhole(name, [&file](char* buffer, size_t size) -> std::ptrdiff_t {
         DWORD got = 0;
-        if (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) == 0) {
-            CannotRead(name, ErrorNumberOf(GetLastError(), false));
+        if (ReadFile(file.Get(), buffer, static_cast<DWORD>(size), &got, nullptr) == 0) {
+            return -ErrorNumberOf(GetLastError(), false);
         }
-        if (got == 0) {
-            break;
-        }
-        contents.append(buffer, got);
-    }
-    if (contents.size() > kMaxBytes) {
-        contents.resize(kMaxBytes);
-    }
-    return contents;
-}
-
-// ---------------------------------------------------------------- temporary names
-
-namespace {
-
-// A number for a fresh temporary name. It need not be secret: the file is created only
-// where nothing is, so a name someone took first is simply passed over.
-uint64_t DrawNumber() {
-    static uint64_t count = 0;
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    uint64_t z = static_cast<uint64_t>(now.QuadPart) +
-                 (static_cast<uint64_t>(GetCurrentProcessId()) << 40) +
-                 (++count) * 0x9E3779B97F4A7C15u;
-    // splitmix64's finish: every bit of the input reaches every letter of the name.
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
+        return got;
+    });
 }
 
 // ---------------------------------------------------------------- leftovers
 
-// A save cut short (a crash, a power cut) leaves its temporary file behind. The next
-// save removes those of our own name pattern that are plain files more than a minute
-// old; a younger one may be another copy of the game saving now, and a folder or a
-// link is not ours to touch.
-void RemoveLeftovers(std::string_view name) {
-    constexpr uint64_t kLeftoverHundreds = 60ull * 10000000;  // FILETIME counts 100 ns
+namespace {
+
+// The sweep before a save into the folder PREFIX (empty, or ending in a slash): the
+// leftovers of earlier saves of the same name (IsLeftover).
+void RemoveLeftovers(const std::string& prefix, std::string_view name) {
+    constexpr uint64_t kHundredsPerSecond = 10000000;  // FILETIME counts 100 ns
     WIN32_FIND_DATAW entry{};
-    const HANDLE search = FindFirstFileW(WideName(std::string(name) + ".*.tmp").c_str(), &entry);
+    const HANDLE search =
+        FindFirstFileW(WideName(prefix + std::string(name) + ".*.tmp").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) {
         return;  // only tidying: the save goes on without it
     }
@@ -142,11 +114,14 @@ void RemoveLeftovers(std::string_view name) {
     const uint64_t now = hundreds(nowTime);
     do {
         const uint64_t written = hundreds(entry.ftLastWriteTime);
-        if (IsTemporaryName(name, Utf8Name(entry.cFileName)) &&
+        const std::string entryName = Utf8Name(entry.cFileName);
+        const FolderEntry seen{
+            entryName,
             (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ==
-                0 &&
-            now > written && now - written > kLeftoverHundreds) {
-            DeleteFileW(entry.cFileName);
+                0,
+            now > written ? static_cast<int64_t>((now - written) / kHundredsPerSecond) : 0};
+        if (IsLeftover(name, seen)) {
+            DeleteFileW(WideName(prefix + entryName).c_str());
         }
     } while (FindNextFileW(search, &entry) != 0);
     FindClose(search);
@@ -168,10 +143,6 @@ bool WriteAll(HANDLE file, std::string_view contents) {
 
 // ---------------------------------------------------------------- writing
 
-void WriteTextFile(std::string_view name, std::string_view contents) {
-    WriteTextFileTrying(name, contents, [name](int) { return TemporaryName(name, DrawNumber()); });
-}
-
 namespace {
 
 // Saves `contents` as PREFIX + NAME through a temporary file PREFIX + nameFor(attempt)
@@ -179,6 +150,7 @@ namespace {
 DWORD SaveTrying(std::string_view prefix, std::string_view name, std::string_view contents,
                  const std::function<std::string(int attempt)>& nameFor) {
     constexpr int kAttempts = 100;
+    RemoveLeftovers(std::string(prefix), name);
     // Created only where nothing is: a name already in use, whatever it is, is passed
     // over for the next.
     std::wstring temporary;
@@ -215,9 +187,12 @@ DWORD SaveTrying(std::string_view prefix, std::string_view name, std::string_vie
 
 }  // namespace
 
+void WriteStoredTextFile(std::string_view name, std::string_view contents) {
+    WriteTextFileTrying(name, contents, [name](int) { return TemporaryName(name, DrawNumber()); });
+}
+
 void WriteTextFileTrying(std::string_view name, std::string_view contents,
                          const std::function<std::string(int attempt)>& nameFor) {
-    RemoveLeftovers(name);
     const DWORD error = SaveTrying("", name, contents, nameFor);
     if (error != ERROR_SUCCESS) {
         CannotWrite(name, ErrorNumberOf(error, true));

@@ -28,6 +28,11 @@
 #ifndef O_CLOEXEC
 #define O_CLOEXEC 0
 #endif
+// Windows would turn each line feed written into CR LF, and back when read: every file
+// here is bytes (a picture, a script checked byte for byte, a table whose CRC counts).
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
 
 namespace {
 
@@ -70,7 +75,7 @@ int OpenRegularFile(const std::string& path, std::string& error, off_t& size) {
         error = std::string(KindOf(status.st_mode)) + ", not a regular file";
         return -1;
     }
-    Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Descriptor file(open(path.c_str(), O_RDONLY | O_BINARY | O_NONBLOCK | O_CLOEXEC));
     if (file.Get() < 0) {
         error = Reason(errno);
         return -1;
@@ -191,8 +196,8 @@ std::FILE* CreatePictureFile(const std::string& name, std::string& error) {
         error = name + " is " + KindOf(status.st_mode) + ": it is left as it is";
         return nullptr;
     }
-    Descriptor file(
-        open(name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    Descriptor file(open(
+        name.c_str(), O_WRONLY | O_CREAT | O_BINARY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     if (file.Get() < 0) {
         error = errno == ELOOP ? name + " is a symbolic link: it is left as it is"
                                : "cannot write " + name + ": " + Reason(errno);

@@ -3,15 +3,16 @@
 // settings the player saves are kept in the browser's storage, one item for the whole
 // file, and read from there while they are stored. A save stores the whole file in one
 // step: the browser keeps either the old item or the new one, never a part. The
-// wording of a failure is textfile.cpp's, as in every backend.
+// wording of a failure is textfile.cpp's, as in every backend; a replay's settings and
+// the first reads are textfile_overlay.cpp's, around these.
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "backends/web/web.h"
+#include "machine/textfile_backend.h"
 #include "machine/textfile_errors.h"
-#include "machine/textfile_overlay.h"
 #include "platform/textfile.h"
 
 namespace {
@@ -66,13 +67,7 @@ std::string ReadShipped(std::string_view name) {
 
 }  // namespace
 
-namespace {
-
-std::string ReadFromPage(std::string_view name) {
-    std::string overlaid;
-    if (ReadOverlaid(name, overlaid)) {
-        return overlaid;  // a replay's own settings
-    }
+std::string ReadStoredTextFile(std::string_view name) {
     if (IsStored(name)) {
         const std::string key(name);
         const int length = zader_page_stored_file(key.c_str(), nullptr, 0);
@@ -85,18 +80,7 @@ std::string ReadFromPage(std::string_view name) {
     return ReadShipped(name);
 }
 
-}  // namespace
-
-std::string ReadTextFile(std::string_view name) {
-    std::string contents = ReadFromPage(name);
-    NoteTextFileRead(name, contents);
-    return contents;
-}
-
-void WriteTextFile(std::string_view name, std::string_view contents) {
-    if (WriteOverlaid(name, contents)) {
-        return;
-    }
+void WriteStoredTextFile(std::string_view name, std::string_view contents) {
     if (!IsStored(name)) {
         CannotWrite(name, kErrorAccessDenied);  // the page's own files are read-only
     }

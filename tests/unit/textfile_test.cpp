@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "machine/textfile_native.h"
+#include "machine/textfile_overlay.h"
 #include "platform/runtime.h"
 #include "tests/unit/test_support.h"
 
@@ -239,6 +240,39 @@ TEST_F(TextFileTest, WriteReplacesTheFileWholeAndLeavesNothingElse) {
     WriteTextFile("zaderdata", kOld);  // none there: made
     EXPECT_EQ(ReadFile("zaderdata"), kOld);
     EXPECT_EQ(NamesInCurrentDirectory(), std::vector<std::string>{"zaderdata"});
+}
+
+// ---------------------------------------------------------------- the overlay
+
+// Every backend's files go through one ReadTextFile and WriteTextFile: a file held in
+// memory (a replay's settings) is read and saved there, the disk's copy untouched, and
+// the first read of a file is what a record keeps, whichever came from where.
+TEST_F(TextFileTest, AnOverlaidFileIsReadAndSavedInMemoryWhileTheDiskKeepsItsOwn) {
+    WriteFile("overlaid", kOld);
+    OverlayTextFile("overlaid", kNew);
+    EXPECT_EQ(ReadTextFile("overlaid"), kNew);
+    WriteTextFile("overlaid", "saved during the replay");
+    EXPECT_EQ(ReadTextFile("overlaid"), "saved during the replay");
+    EXPECT_EQ(ReadFile("overlaid"), kOld);
+    EXPECT_EQ(NamesInCurrentDirectory(), std::vector<std::string>{"overlaid"});
+    std::string first;
+    ASSERT_TRUE(FirstTextFileRead("overlaid", first));
+    EXPECT_EQ(first, kNew);
+    ClearTextFileOverlay();
+    EXPECT_EQ(ReadTextFile("overlaid"), kOld);
+    ASSERT_TRUE(FirstTextFileRead("overlaid", first));
+    EXPECT_EQ(first, kNew);  // the first read stays the first
+}
+
+TEST_F(TextFileTest, TheFirstReadFromTheDiskIsNoted) {
+    std::string first;
+    EXPECT_FALSE(FirstTextFileRead("noted", first));
+    WriteFile("noted", kOld);
+    EXPECT_EQ(ReadTextFile("noted"), kOld);
+    WriteTextFile("noted", kNew);
+    EXPECT_EQ(ReadTextFile("noted"), kNew);
+    ASSERT_TRUE(FirstTextFileRead("noted", first));
+    EXPECT_EQ(first, kOld);
 }
 
 TEST(TextFileNames, TemporaryNamesAreOursAndDifferByDraw) {
