@@ -24,7 +24,7 @@ if(benchmark_FOUND)
 endif()
 # The floor that bench/window_idle.sh holds the game at rest against: a bare SDL window
 # that wakes once a tick and shows ten tiles a frame.
-add_executable(zader_floor EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/backends/sdl/floor.cpp)
+add_executable(zader_floor EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/floor.cpp)
 target_link_libraries(zader_floor PRIVATE SDL2::SDL2)
 # The speaker through the real SDL backend and the disk audio driver: a capture of shot
 # sweeps, and its analysis (tone lengths, aliases, the delay of each change).

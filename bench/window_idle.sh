@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real game at rest in a window under Xvfb, held against a floor: the game-over
-# loop (boulders and saucer drifting, nothing pressed) and zader_floor (backends/sdl/floor.cpp:
+# loop (boulders and saucer drifting, nothing pressed) and zader_floor (bench/floor.cpp:
 # one wake a tick, one event pump, ten 32 x 32 tiles shown a frame), run one after the
 # other ROUNDS times (default 3, the order swapped every round) on the same display, so
 # that both see the same machine. For each run: the CPU use over SECONDS (default 10)

@@ -3,9 +3,11 @@
 // the game's loaders against them: same numbers, same error, for any bytes.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace reference {
@@ -13,46 +15,34 @@ namespace reference {
 constexpr int kInvalidNumericFormat = 106;
 
 // An optional sign, then digits of `base`; true with the value when the whole word is
-// that and the value fits in 32 bits signed (the runtime reads a long).
+// that and the value fits in 32 bits signed (the runtime reads a long). The digits are
+// read by the standard library, not by a loop of our own like the game's.
 inline bool ParseLong(const std::string& word, bool allowHex, int32_t& value) {
-    size_t at = 0;
+    const char* at = word.data();
+    const char* const end = word.data() + word.size();
     bool negative = false;
-    if (at < word.size() && (word[at] == '+' || word[at] == '-')) {
-        negative = word[at] == '-';
+    if (at != end && (*at == '+' || *at == '-')) {
+        negative = *at == '-';
         ++at;
     }
     int base = 10;
-    if (allowHex && at < word.size() && word[at] == '$') {
+    if (allowHex && at != end && *at == '$') {
         base = 16;
         ++at;
     }
-    if (at == word.size()) {
+    // An unsigned magnitude: from_chars takes no sign of its own for it, so "+-1" and
+    // "$-1" are refused, as are an empty word and "0x" (its digits stop at the x).
+    uint64_t magnitude = 0;
+    const auto [stop, error] = std::from_chars(at, end, magnitude, base);
+    if (error != std::errc{} || stop != end) {
         return false;
     }
-    int64_t magnitude = 0;
-    for (; at < word.size(); ++at) {
-        const char c = word[at];
-        int digit = -1;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        }
-        if (digit < 0) {
-            return false;
-        }
-        magnitude = magnitude * base + digit;
-        if (magnitude > (int64_t{1} << 31)) {
-            return false;
-        }
-    }
-    const int64_t result = negative ? -magnitude : magnitude;
-    if (result > INT32_MAX) {
+    const uint64_t limit = negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1;
+    if (magnitude > limit) {
         return false;
     }
-    value = static_cast<int32_t>(result);
+    value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
+                                          : static_cast<int64_t>(magnitude));
     return true;
 }
 

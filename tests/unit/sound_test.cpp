@@ -38,13 +38,6 @@ protected:
         return heard;
     }
 
-    // The generator put back to where the test began, so that expected tones can
-    // be drawn from the same sequence before the game draws them.
-    static void RewindRandom() {
-        ResetHeadless(nullptr, kSeed);
-        Randomize();
-    }
-
     static void RequestShot() {
         game.soundEffect = 2;
         game.soundTimer = 15;
@@ -142,15 +135,16 @@ TEST_F(SoundTest, PitchesRoundHalvesToEven) {
     }
 }
 
+// ---------------------------------------------------------------- random tones
+
+// The tones of the random effects are worked out apart from the game's code, from the
+// rules of each effect and the generator's steps: from the seed 4711, each draw makes
+// seed = seed x 134775813 + 1 (mod 2^32) and gives Random(n) = (seed x n) / 2^32. A
+// tone of 18 Hz or less is lost, and the speaker goes on with what it sounded.
+
 TEST_F(SoundTest, ThrustHeldSoundsOnAlternateFrames) {
-    // Expected tones from the same random sequence: Random(5), and Random(50) only
-    // when that was not 0.
-    std::vector<int> rumble;
-    rumble.reserve(12);
-    for (int i = 0; i < 12; ++i) {
-        rumble.push_back(Random(5) == 0 ? 0 : Random(50) + 60);
-    }
-    RewindRandom();
+    // Each sounding frame draws Random(5), then Random(50) + 60 Hz unless that was 0.
+    const std::vector<int> rumble = {89, 88, 103, 0, 65, 83, 0, 106, 105, 90, 0, 102};
     SoundOnAndReleased();
     int silentTones = 0;
     for (int frame = 0; frame < 24; ++frame) {
@@ -177,17 +171,10 @@ TEST_F(SoundTest, ThrustHeldSoundsOnAlternateFrames) {
 }
 
 TEST_F(SoundTest, BoulderNoiseNarrowsForThirtyFramesThenEnds) {
-    std::vector<int> expected;
-    int sounding = 0;
-    for (int timer = 29; timer >= 0; --timer) {
-        const int hz = Random(timer + 70);
-        if (hz > 18) {  // lower requests are lost and the last tone goes on
-            sounding = hz;
-        }
-        expected.push_back(sounding);
-    }
-    expected.push_back(0);
-    RewindRandom();
+    // Random(timer + 70) Hz, the timer counting down from 29 to 0; then silence.
+    const std::vector<int> expected = {82, 58, 79, 55, 66, 81, 81, 51, 51, 39, 42,
+                                       42, 76, 80, 35, 75, 66, 49, 49, 49, 66, 29,
+                                       68, 64, 21, 36, 36, 36, 40, 26, 0};
     SoundOnAndReleased();
     game.soundEffect = 3;
     game.soundTimer = 30;
@@ -197,21 +184,22 @@ TEST_F(SoundTest, BoulderNoiseNarrowsForThirtyFramesThenEnds) {
 }
 
 TEST_F(SoundTest, ExplosionRumblesForAHundredFramesThenEnds) {
-    std::vector<int> expected;
-    int sounding = 0;
-    for (int t = 1; t <= 100; ++t) {
-        if (Random(10) == 0) {
-            sounding = 0;
-        } else {
-            const int hz = Random(200 - t);
-            if (hz > 18) {
-                sounding = hz;
-            }
-        }
-        expected.push_back(sounding);
-    }
-    expected.push_back(0);
-    RewindRandom();
+    // In frame t of 100: Random(10), silence if it is 0, else Random(200 - t) Hz; then
+    // silence.
+    // clang-format off
+    const std::vector<int> expected = {
+        119, 113, 169, 109,  84,  33, 180, 173, 115,  41,  // frames 1 to 10
+         70, 159,  92,   0,   0,  68,  60,  51,  31,  21,  // frames 11 to 20
+        164,  71,  39,  20,  30,  40,  33,   0, 161,  20,  // frames 21 to 30
+         46, 145, 142, 162, 117,  83,   0, 102, 146,  61,  // frames 31 to 40
+         85, 133,   0, 121,  77,   0,  89,  89,  48,  68,  // frames 41 to 50
+         32,  32,  56,  56,  43,  96, 132,  78,  62,  62,  // frames 51 to 60
+         65,   0,  77,  77,  66,  66, 102,  65,  65,  65,  // frames 61 to 70
+         30,  30,  92, 106,   0, 116,  50,  89,  64,   0,  // frames 71 to 80
+        101, 117, 117,   0,   0,  41,  41,  61,  61,  94,  // frames 81 to 90
+         97,  83,  78,  78,  98,   0,  43,  60,   0,  69,  // frames 91 to 100
+          0};  // the 101st
+    // clang-format on
     SoundOnAndReleased();
     game.soundEffect = 10;
     game.soundTimer = 0;

@@ -1,28 +1,8 @@
 #!/usr/bin/env bash
-# Runs one zader-sim scenario through zader-sim.exe under Wine, in a fresh directory
-# holding the shipped data files, and compares its output byte for byte and its exit
-# status with what the native build gives (<name>.expected and its end line).
+# Runs one zader-sim scenario through zader-sim.exe under Wine and compares it byte for
+# byte with what the native build gives (tests/scenarios/other_build.sh).
 #   wine_scenario.sh ZADER_SIM_EXE SOURCE_DIR NAME
 set -euo pipefail
 source "$(dirname "$(readlink -f "$0")")/wine_support.sh"
 sim="$(readlink -f "$1")" source="$2" name="$3"
-script="$source/tests/scenarios/$name.sim"
-expected="$source/tests/scenarios/$name.expected"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cp "$source"/data/* "$script" "$work"/
-seed="$(sed -n 's/^# seed //p' "$script" | head -n 1)"
-status=0
-(cd "$work" && "$wine" "$sim" --seed "${seed:-1}" "$name.sim" >"$work/output" 2>/dev/null) ||
-    status=$?
-end="$(grep -o '^{"end":[^}]*' "$work/output" | tail -n 1 || true)"
-case "$end" in
-    '{"end":"exit","code":'*) want="$(sed 's/.*"code":\([0-9]*\).*/\1/' <<<"$end")" ;;
-    '{"end":"stuck"'*) want=65 ;;
-    *) want=0 ;;
-esac
-if [ "$status" -ne "$want" ]; then
-    echo "exit status $status, but the end line says $want"
-    exit 1
-fi
-diff -u "$expected" "$work/output"
+exec "$source/tests/scenarios/other_build.sh" "$source" "$name" "$wine" "$sim"
