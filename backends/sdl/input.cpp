@@ -41,6 +41,9 @@ void HandleEvent(const SDL_Event& event) {
             throw ProgramExit{0};
         case SDL_KEYDOWN: {
             const SDL_Scancode key = event.key.keysym.scancode;
+            if (event.key.repeat == 0) {
+                NoteKeyEvent();
+            }
             if (key == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) != 0) {
                 if (event.key.repeat == 0) {
                     ToggleFullscreen();
@@ -69,6 +72,7 @@ void HandleEvent(const SDL_Event& event) {
         }
         case SDL_KEYUP: {
             const SDL_Scancode key = event.key.keysym.scancode;
+            NoteKeyEvent();
             if (Driver().PressesKeys()) {
                 Driver().OnPlayerKey(PcKeyCodeOf(key), false);
             } else if (key != SDL_SCANCODE_F12 || !F12IsTheWindows()) {

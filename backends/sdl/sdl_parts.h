@@ -1,5 +1,5 @@
 // What the files of the SDL backend share among themselves (video.cpp, audio.cpp,
-// input.cpp, timing.cpp, measure.cpp). Private to backends/sdl/: the machine reaches
+// input.cpp, timing.cpp, measure.cpp, status.cpp). Private to backends/sdl/: the machine reaches
 // the backend only through machine/backend.h.
 #pragma once
 
@@ -122,5 +122,35 @@ inline void NoteAudioBuffer(const ToneSchedule& schedule, const ScheduledChange*
                             int count) {
     if (measuring.audio) {
         LogAudioBuffer(schedule, changes, count);
+    }
+}
+
+// ---- status.cpp: the window's status for the tests, off unless its variable is set
+//
+// ZADER_STATUS_FILE: a file rewritten (a new one renamed over it) at every wait poll and
+// frame end with one JSON line: the notes so far ("beat"), the frames ended, the wait
+// polls, the phase, the games ended, the key presses and releases the window took in
+// (Alt+Enter, F12 and a replay's keys too), whether a replay presses the keys and runs
+// at full speed, and the window's size. While a replay runs at full speed, only every
+// 256th note is written. When off, each hook costs one test of a flag.
+
+extern bool reportingStatus;
+
+// Reads the variable; called when the window opens.
+void StartStatus();
+void CountKeyEvent();
+void WriteStatus();
+
+// A wait has taken in its events and shown the screen, or a frame has ended.
+inline void NoteStatus() {
+    if (reportingStatus) {
+        WriteStatus();
+    }
+}
+
+// A key press (not a repeat) or release has come from SDL.
+inline void NoteKeyEvent() {
+    if (reportingStatus) {
+        CountKeyEvent();
     }
 }

@@ -79,6 +79,7 @@ void BackendWait(WaitReason reason) {
         const int64_t target =
             ClockToNanoseconds(std::min(machine.nextTickClock, Driver().WakeLimit())) + 1;
         jumpedNs += std::max<int64_t>(0, target - SteadyNanoseconds());
+        NoteStatus();
         Driver().OnTimePassed();
         return;
     }
@@ -92,6 +93,7 @@ void BackendWait(WaitReason reason) {
         PresentScreen();
     }
     NotePressesShown();  // a press that changed nothing on the screen
+    NoteStatus();
     // Sleep until the next tick. Key events that arrive meanwhile are taken in when
     // the frame wait returns (BackendFrameEnd), before the frame reads the keys.
     const int64_t target =
@@ -107,6 +109,7 @@ void BackendFrameEnd() {
         Driver().OnFrameEnd();
         waitedThisFrame = false;
         NoteFastForward();
+        NoteStatus();
         return;
     }
     TakeInFrameEvents();  // what was pressed during the sleep counts for this frame
@@ -117,6 +120,7 @@ void BackendFrameEnd() {
     }
     waitedThisFrame = false;
     NoteFrameStarts();
+    NoteStatus();
 }
 
 uint32_t BackendTimeOfDay() {

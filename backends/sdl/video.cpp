@@ -189,6 +189,7 @@ bool BackendOpenScreen(std::string& message) {
     OpenGamepads();
     ResetInput();
     StartMeasurementLogs();
+    StartStatus();
     return true;
 }
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The best games in the real window under Xvfb: a session of two games (one ship each,
-# lost in hyperspace) keeps both in best/, each record proved by zader-sim --verify and
-# carrying the session's zaderdata; zader --best lists them; zader --replay-best 1 shows
-# the best to the state it was kept in; a best/ that cannot be written is said on
-# standard error and the game plays on. Then each committed record of tests/records
-# (but the hour-long extra ship) replays in the window, everything before its last game
-# at full speed, to the final state its zader-sim replay ends in.
-# Usage: best_games.sh ZADER ZADER_SIM DATA_DIR RECORDS_DIR
+# The best games in the real window under Xvfb, each key sent when the window's status
+# (window_support.sh) shows the game ready for it: a session of two games (one ship
+# each, lost in hyperspace) keeps both in best/, each record proved by zader-sim
+# --verify and carrying the session's zaderdata; zader --best lists them; zader
+# --replay-best 1 shows the best to the state it was kept in; a best/ that cannot be
+# written is said on standard error as the game ends, and the program goes on to a new
+# game. That the committed records of tests/records replay as they claim, by zader-sim
+# and by the window's replay driver, the unit tests show without a window
+# (window_replay_test.cpp).
+# Usage: best_games.sh ZADER ZADER_SIM DATA_DIR
 set -euo pipefail
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
     ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
@@ -14,50 +16,45 @@ fi
 zader="$(readlink -f "$1")"
 sim="$(readlink -f "$2")"
 data="$(readlink -f "$3")"
-records="$(readlink -f "$4")"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0
 fail() { echo "$*"; exit 1; }
 source "$(dirname "$(readlink -f "$0")")/window_support.sh"
 
-fresh() {  # DIR: a new data directory, one ship a game
-    rm -rf "$1" && mkdir -p "$1" && cd "$1"
-    cp "$data/Colision.tbl" .
-    printf '203\r\n205\r\n57\r\n200\r\n208\r\n49\r\n28\r\n1\r\n1\r\n' >zaderdata
+export ZADER_STATUS_FILE="$work/status"
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+# Starts the game in the current directory, its window focused.
+start() {
+    rm -f "$ZADER_STATUS_FILE"
+    "$zader" >"$work/window.out" 2>"$work/window.err" &
+    pid=$!
+    focus_zader_window
 }
-hold() {
-    xdotool keydown "$1"
-    sleep "${2:-0.1}"
-    xdotool keyup "$1"
-    sleep 0.15
-}
-same_state() {
-    sed -E 's/^# final //; s/"ms":[0-9.]+,//; s/"lastTick":[0-9]+,//'
-}
-# Two games, each lost in hyperspace (one jump in three ends in an explosion), then Escape.
+# The first game lost in hyperspace, a new game lost in hyperspace too, then Escape.
 two_games() {
-    local window
-    window="$(find_zader_window)"
-    [ -n "$window" ] || fail "no window called Zader"
-    xdotool windowfocus --sync "$window"
-    sleep 5
+    wait_phase play
     hold space
-    for _ in $(seq 20); do hold Down; sleep 0.5; done
+    jump_until_lost
     hold Return
-    sleep 1
+    wait_phase play
     hold space; hold space
-    for _ in $(seq 20); do hold Down; sleep 0.5; done
-    xdotool keydown Escape; sleep 0.5; xdotool keyup Escape
+    jump_until_lost
+    hold_escape_to_quit
+}
+# Waits for the game's end: its status in `status`.
+ended() {
+    status=0
+    wait "$pid" || status=$?
+    pid=""
 }
 
 # ---- a session keeps its games
 fresh "$work/player"
-"$zader" >"$work/window.out" 2>"$work/window.err" &
-pid=$!
+start
 two_games
-status=0
-wait "$pid" || status=$?
+ended
 [ "$status" -eq 0 ] || { cat "$work/window.err"; fail "the window exited with $status"; }
 [ ! -s "$work/window.err" ] || { cat "$work/window.err"; fail "the window complained"; }
 kept=(best/*.rec)
@@ -81,29 +78,19 @@ cp zaderdata settings.before
 cmp -s zaderdata settings.before || fail "the replay wrote the player's zaderdata"
 [ "$(ls best | wc -l)" -eq 2 ] || fail "the replay was recorded"
 
-# ---- a best/ that cannot be written: said, and the game goes on
+# ---- a best/ that cannot be written: said as the game ends, and the program goes on
+# to a new game
 fresh "$work/unwritable"
 echo "not a folder" >best
-"$zader" >"$work/window.out" 2>"$work/window.err" &
-pid=$!
-two_games
-status=0
-wait "$pid" || status=$?
+start
+wait_phase play
+hold space
+jump_until_lost
+wait_until 'grep -q "cannot be kept" "$work/window.err"'
+hold Return
+wait_phase play
+hold_escape_to_quit
+ended
 [ "$status" -eq 0 ] || fail "the window exited with $status when best/ could not be written"
 grep -q 'cannot be kept' "$work/window.err" || { cat "$work/window.err"; fail "no word of it"; }
-
-# ---- the committed records replay in the window as in zader-sim
-for record in "$records"/*.rec; do
-    case "$record" in *extra_ship.rec) continue ;; esac
-    fresh "$work/replay"
-    cp "$data/zaderdata" .
-    games="$(grep -c '^# game ' "$record")"
-    "$sim" "$record" >"$work/sim.out" 2>/dev/null || true
-    "$zader" --replay "$record" --game "$games" >"$work/window.out" 2>"$work/window.err" ||
-        { cat "$work/window.err"; fail "$record: the window's replay failed"; }
-    [ "$(tail -2 "$work/window.out" | head -1 | same_state)" = \
-      "$(tail -2 "$work/sim.out" | head -1 | same_state)" ] || fail "$record: another final state"
-    [ "$(tail -2 "$work/window.out" | head -1 | same_state)" = "$(tail -1 "$record" | same_state)" ] ||
-        fail "$record: not the record's final dump"
-done
 echo "best games: ok"

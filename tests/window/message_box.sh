@@ -31,13 +31,13 @@ for _ in $(seq 200); do
 done
 [ -n "$box" ] || { kill "$pid"; fail "no message box"; }
 # The box draws its text as pixels only: what shows that it is this error's box is
-# that standard error has the report and the program waits for the box.
-sleep 0.5
-kill -0 "$pid" 2>/dev/null || fail "the program did not wait for the box"
+# that standard error has the report and the program waits for the box: it is still
+# there once the box has been found, measured and focused.
 [ "$(cat err.txt)" = "$report" ] || fail "standard error says: $(cat err.txt)"
 geometry="$(xdotool getwindowgeometry "$box" | sed -n 's/.*Geometry: //p')"
 [ "$geometry" != 640x480 ] || fail "a game window, not a box"
 xdotool windowfocus --sync "$box"
+kill -0 "$pid" 2>/dev/null || fail "the program did not wait for the box"
 xdotool key Return
 status=0
 for _ in $(seq 100); do

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# A session played in the window under Xvfb with xdotool and recorded with --record:
-# a key during the title, a game with turns, shots and thrust, the help screen with a
-# change of ships, hyperspace until a jump ends in an explosion and the one ship of
-# the game is lost, the game over, a new game, Escape held to quit. The record replayed by zader-sim
-# and by zader --replay ends in the window's own final state (all but the clock's ms
-# and lastTick, which follow the wall clock); on its way it passes through every
+# A session played in the window under Xvfb with xdotool and recorded with --record,
+# each key sent when the window's status (window_support.sh) shows the game ready for
+# it: a key during the title, a game with turns, shots and thrust, the help screen
+# with a change of ships, hyperspace until a jump ends in an explosion and the one ship
+# of the game is lost, the game over, a new game, Escape held to quit. The record
+# replayed by zader-sim, and by zader --replay --game (the last game shown, what comes
+# before it at full speed), ends in the window's own final state (all but the clock's
+# ms and lastTick, which follow the wall clock); on its way it passes through every
 # phase; Escape held for a second stops the window's replay early. A second session,
 # ended by closing the window, ends its record with quit.
 # A record that does not parse or does not fit the hit tables here is refused.
@@ -17,53 +19,32 @@ zader="$(readlink -f "$1")"
 sim="$(readlink -f "$2")"
 data="$(readlink -f "$3")"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0
 fail() { echo "$*"; exit 1; }
 source "$(dirname "$(readlink -f "$0")")/window_support.sh"
 
-# One ship a game, so that a hyperspace jump that ends in an explosion ends the game.
-fresh() {  # DIR: a new current directory with the data files as the session starts
-    rm -rf "$1" && mkdir -p "$1" && cd "$1"
-    cp "$data/Colision.tbl" .
-    printf '203\r\n205\r\n57\r\n200\r\n208\r\n49\r\n28\r\n1\r\n1\r\n' >zaderdata
-}
+export ZADER_STATUS_FILE="$work/status"
 fresh "$work/session"
-
-find_window() {
-    local window
-    window="$(find_zader_window)"
-    [ -n "$window" ] || fail "no window called Zader"
-    xdotool windowfocus --sync "$window"
-    echo "$window"
-}
-# Held long enough to be seen by a frame or a poll of the key wait.
-hold() {
-    xdotool keydown "$1"
-    sleep "${2:-0.1}"
-    xdotool keyup "$1"
-    sleep 0.15
-}
-# The final dump without what follows the wall clock.
-same_state() {
-    sed -E 's/^# final //; s/"ms":[0-9.]+,//; s/"lastTick":[0-9]+,//'
-}
 
 # ---- the session
 "$zader" --record "$work/session.sim" >"$work/window.out" 2>"$work/window.err" &
 pid=$!
-find_window >/dev/null
+focus_zader_window
 hold space  # lost: the title reads no keys
-sleep 4.8
-hold Left 0.3; hold space; hold space; hold Up 0.2; hold Right 0.2; hold space
-sleep 1
-hold F1; hold equal; hold minus; hold Escape  # ships per game 1 -> 2 -> 1
-# One jump in three ends in an explosion: twenty leave the ship alive once in 3,000.
-for _ in $(seq 20); do hold Down; sleep 0.6; done
-hold Return; sleep 1; hold space
-xdotool keydown Escape; sleep 0.5; xdotool keyup Escape
+wait_phase play
+hold Left 20; hold space; hold space; hold Up 14; hold Right 14; hold space
+wait_beats 70
+hold F1; wait_phase help
+hold equal; hold minus; hold Escape  # ships per game 1 -> 2 -> 1
+wait_phase play
+jump_until_lost
+hold Return; wait_phase play; wait_beats 70; hold space
+hold_escape_to_quit
 status=0
 wait "$pid" || status=$?
+pid=""
 [ "$status" -eq 0 ] || { cat "$work/window.err"; fail "the recorded window exited with $status"; }
 record="$work/session.sim"
 head -1 "$record" | grep -qE '^#! zader-sim --time-of-day [0-9]+ --dump-at-exit --check-crc32 Colision.tbl=[0-9a-f]{8} --made-by zader-[0-9A-Za-z.+_-]+$' ||
@@ -87,38 +68,44 @@ awk 'NR == 2 { print "dump shipsLeft" } { print } /^(frames|polls) / { print "du
 grep -q '^title play help play gameover play gameover $' "$work/phases" ||
     fail "the session's phases were: $(cat "$work/phases")"
 
-# ---- and so does the window
+# ---- and so does the window, everything before the session's last game at full speed
+games="$(grep -c '^# game ' "$record")"
 fresh "$work/replay"
 status=0
-"$zader" --replay "$record" >"$work/replay.out" 2>"$work/replay.err" || status=$?
+"$zader" --replay "$record" --game "$games" >"$work/replay.out" 2>"$work/replay.err" ||
+    status=$?
 [ "$status" -eq 0 ] || { cat "$work/replay.err"; fail "the window's replay exited with $status"; }
 [ "$(tail -2 "$work/replay.out" | head -1 | same_state)" = "$(echo "$final" | same_state)" ] ||
     fail "the window's replay ends in another state than the recorded window"
 
-# ---- Escape held for a second ends a replay; a tap does not
+# ---- Escape held for a second ends a replay; a tap does not. Both come in the title,
+# which has no frames: the replay ends at frame 0.
 fresh "$work/replay"
+rm -f "$ZADER_STATUS_FILE"
 "$zader" --replay "$record" >"$work/stopped.out" 2>/dev/null &
 pid=$!
-find_window >/dev/null
-hold Escape 0.2
-sleep 0.5
+focus_zader_window
+wait_until '[ "$(field replay)" = true ]'
+hold Escape 3
+wait_beats 35
 kill -0 "$pid" 2>/dev/null || fail "a tap of Escape ended the replay"
-xdotool keydown Escape
-sleep 1.5
-xdotool keyup Escape
+hold_escape_to_quit
 wait "$pid" || fail "the replay stopped by Escape exited with $?"
+pid=""
 tail -1 "$work/stopped.out" | grep -q '^{"end":"quit","frame":0,' ||
     fail "the replay stopped by Escape ended with $(tail -1 "$work/stopped.out")"
 
 # ---- a session ended by closing the window
 fresh "$work/closed"
+rm -f "$ZADER_STATUS_FILE"
 "$zader" --record "$work/closed.sim" >/dev/null 2>&1 &
 pid=$!
-find_window >/dev/null
-sleep 4.8
-hold Left 0.3; hold space
+focus_zader_window
+wait_phase play
+hold Left 20; hold space
 kill -TERM "$pid"  # SDL takes it as the closing of the window
 wait "$pid" || fail "the closed window did not exit with 0"
+pid=""
 [ "$(tail -2 "$work/closed.sim" | head -1)" = quit ] || fail "the closed session's record does not end in quit"
 fresh "$work/closed"
 "$sim" "$work/closed.sim" >"$work/closed.out" || fail "zader-sim's replay of the closed session failed"

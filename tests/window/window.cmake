@@ -1,5 +1,9 @@
-# The tests of the real window: its failure path without a display, and runs under Xvfb.
-
+# The tests of the real window: its failure path without a display, the installed
+# launcher, and under Xvfb the title, the message box, the window's comforts, a recorded
+# session and its replays, and the best games. They follow the game through the
+# window's status file (window_support.sh) and never sleep in the hope that it went on,
+# so a loaded machine only slows them: each has an Xvfb of its own, and they run side
+# by side with the other tests.
 add_test(NAME window.graphics_failure
          COMMAND ${PROJECT_SOURCE_DIR}/tests/window/graphics_failure.sh $<TARGET_FILE:zader>
                  ${PROJECT_SOURCE_DIR}/data)
@@ -19,18 +23,11 @@ add_test(NAME window.comforts
 add_test(NAME window.record_replay
          COMMAND ${PROJECT_SOURCE_DIR}/tests/window/record_replay.sh $<TARGET_FILE:zader>
                  $<TARGET_FILE:zader-sim> ${PROJECT_SOURCE_DIR}/data)
-set_tests_properties(window.smoke window.message_box window.comforts PROPERTIES TIMEOUT 90
-                     RUN_SERIAL TRUE)
 add_test(NAME window.best_games
          COMMAND ${PROJECT_SOURCE_DIR}/tests/window/best_games.sh $<TARGET_FILE:zader>
-                 $<TARGET_FILE:zader-sim> ${PROJECT_SOURCE_DIR}/data
-                 ${PROJECT_SOURCE_DIR}/tests/records)
-set_tests_properties(window.record_replay window.best_games PROPERTIES TIMEOUT 300
-                     RUN_SERIAL TRUE)
-set_tests_properties(window.graphics_failure window.smoke window.installed_launcher
-                     window.message_box window.comforts window.record_replay
-                     window.best_games PROPERTIES ENVIRONMENT
+                 $<TARGET_FILE:zader-sim> ${PROJECT_SOURCE_DIR}/data)
+set(zader_window_tests window.graphics_failure window.smoke window.installed_launcher
+                       window.message_box window.comforts window.record_replay
+                       window.best_games)
+set_tests_properties(${zader_window_tests} PROPERTIES LABELS window TIMEOUT 120 ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/window/lsan.supp:print_suppressions=0")
-set_tests_properties(window.graphics_failure window.smoke window.installed_launcher
-                     window.message_box window.comforts window.record_replay
-                     window.best_games PROPERTIES LABELS window)

@@ -23,18 +23,18 @@ work="$(mktemp -d)"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0 XDG_DATA_HOME="$work/home"
+export ZADER_STATUS_FILE="$work/status"
 fail() { echo "$*"; exit 1; }
 source "$(dirname "$(readlink -f "$0")")/window_support.sh"
 cp "$data/Colision.tbl" "$data/zaderdata" "$work/"
 cd "$work"
 
-start() {  # OPTIONS...: starts zader and finds its window
+start() {  # OPTIONS...: starts zader, finds its window and waits for the title shown
+    rm -f "$ZADER_STATUS_FILE"
     "$zader" "$@" >"$work/out.txt" 2>"$work/err.txt" &
     pid=$!
-    window="$(find_zader_window)"
-    [ -n "$window" ] || fail "no window called Zader"
-    xdotool windowfocus --sync "$window"
-    sleep 0.5  # the title is drawn
+    focus_zader_window
+    wait_beats 3  # the title is drawn before the first wait, which shows it
 }
 stop() {
     kill -TERM "$pid"
@@ -48,6 +48,26 @@ lit_box() {
 scaled() {  # BOX FACTOR X Y: the box scaled and moved
     echo "$1" | awk -F'[x+]' -v f="$2" -v dx="$3" -v dy="$4" \
         '{ printf "%dx%d+%d+%d\n", $1 * f, $2 * f, $3 * f + dx, $4 * f + dy }'
+}
+# Waits until the lit pixels show the box BOX: the X server draws what the window sent
+# in its own time. Fails with WHAT when it never does.
+shows() {  # BOX WHAT
+    local box=""
+    for _ in $(seq 100); do
+        box="$(lit_box)"
+        [ "$box" = "$1" ] && return 0
+        sleep 0.05
+    done
+    fail "$2: the picture is at $box, expected $1"
+}
+# Alt+Enter, taken in by the window, and the notes of 20 more waits and frame ends
+# after it, where the window answers what it asked for.
+alt_enter() {
+    wait_until true
+    keys="$(field keys)"
+    xdotool key alt+Return
+    wait_keys 4
+    wait_beats 20
 }
 
 # The title as zader-sim draws it.
@@ -70,35 +90,37 @@ done
 [ -n "$has_icon" ] || fail "the window has no 128 x 128 icon"
 xdotool key F12
 shot=""
-for _ in $(seq 40); do
+for _ in $(seq 200); do
     shot="$(ls "$work/home/zader/screenshots/"*.png 2>/dev/null | head -1 || true)"
     [ -n "$shot" ] && break
     sleep 0.05
 done
 [ -n "$shot" ] || fail "F12 wrote no screenshot"
-sleep 0.2
-grep -qx "screenshot: $shot" out.txt || fail "standard output does not say where: $(cat out.txt)"
+said=""  # once said, the file is whole
+for _ in $(seq 200); do
+    grep -qx "screenshot: $shot" out.txt && said=1 && break
+    sleep 0.05
+done
+[ -n "$said" ] || fail "standard output does not say where: $(cat out.txt)"
 cmp -s "$shot" title.png || fail "the screenshot is not the picture zader-sim writes"
-[ "$(lit_box)" = "$(scaled "$title" 2 0 0)" ] || fail "2x picture at $(lit_box), title at $title"
-xdotool key alt+Return
-sleep 0.5
+shows "$(scaled "$title" 2 0 0)" "2x, title at $title"
+alt_enter
 [ "$(lit_box)" = "$(scaled "$title" 2 0 0)" ] ||
     fail "after Alt+Enter the picture is at $(lit_box), expected $(scaled "$title" 2 0 0)"
-xdotool key alt+Return
-sleep 0.5
+alt_enter
 [ "$(lit_box)" = "$(scaled "$title" 2 0 0)" ] || fail "back from Alt+Enter the picture is at $(lit_box)"
 stop
 
 # ---- integer scaling, and the 4:3 fit beside it
 start --integer-scale
 xdotool windowsize --sync "$window" 1000 700
-sleep 0.5
-[ "$(lit_box)" = "$(scaled "$title" 1 180 110)" ] ||
-    fail "integer scale: picture at $(lit_box), expected $(scaled "$title" 1 180 110)"
+wait_until '[ "$(field window)" = 1000x700 ]'
+shows "$(scaled "$title" 1 180 110)" "integer scale"
 stop
 start
 xdotool windowsize --sync "$window" 1000 700
-sleep 0.5
+wait_until '[ "$(field window)" = 1000x700 ]'
+wait_beats 20  # a wait after the new size has shown the picture in it
 box="$(lit_box)"
 [ "$box" != "$(scaled "$title" 1 180 110)" ] || fail "without --integer-scale the picture stays at 1x"
 height="$(echo "$box" | awk -F'[x+]' '{ print $2 }')"
@@ -110,11 +132,8 @@ stop
 rm -rf "$work/home/zader/screenshots"
 printf '75\r\n77\r\n88\r\n72\r\n80\r\n49\r\n28\r\n3\r\n1\r\n' >zaderdata
 start --record "$work/f12.sim"
-sleep 4.5
-xdotool keydown F12
-sleep 0.1
-xdotool keyup F12
-sleep 0.3
+wait_phase play
+hold F12
 stop
 [ ! -e "$work/home/zader/screenshots" ] || fail "F12 took a screenshot while it is the fire key"
 grep -qx 'down 88' "$work/f12.sim" || fail "F12 did not reach the game as the fire key"
