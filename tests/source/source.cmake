@@ -18,5 +18,10 @@ add_test(NAME source.includes_reach_only_lower_layers
 add_test(NAME source.sections_lines_list_the_dividers_in_order
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_sections.sh ${PROJECT_SOURCE_DIR})
 
+# One claim a sentence in README.md, FILES.md, HACKING.md and docs/*.md: sentences of at
+# most 25 words on average in each file, and none past 45.
+add_test(NAME source.prose_keeps_one_claim_a_sentence
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_prose.py ${PROJECT_SOURCE_DIR})
+set_tests_properties(source.prose_keeps_one_claim_a_sentence PROPERTIES LABELS source)
 set_tests_properties(source.includes_reach_only_lower_layers
                      source.sections_lines_list_the_dividers_in_order PROPERTIES LABELS source)
