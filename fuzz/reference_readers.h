@@ -3,6 +3,7 @@
 // the game's loaders against them: same numbers, same error, for any bytes.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,12 @@ inline bool ParseLong(const std::string& word, bool allowHex, int32_t& value) {
     }
     // An unsigned magnitude: from_chars takes no sign of its own for it, so "+-1" and
     // "$-1" are refused, as are an empty word and "0x" (its digits stop at the x).
+    // A byte above 0x7F is no digit in any base. It is refused before from_chars, whose
+    // libstdc++ loop turns each char into an unsigned char without a cast, which the
+    // sanitizer build's sign-change check would stop at.
+    if (std::any_of(at, end, [](char c) { return static_cast<unsigned char>(c) > 0x7F; })) {
+        return false;
+    }
     uint64_t magnitude = 0;
     const auto [stop, error] = std::from_chars(at, end, magnitude, base);
     if (error != std::errc{} || stop != end) {
