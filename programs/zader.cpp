@@ -42,8 +42,9 @@ int Refuse(const std::string& reason, bool withUsage) {
 // zader --best: the table of the kept games, and a word on the files that are not.
 int PrintBest() {
     std::vector<std::string> skipped;
+    EnterPlayerDirectory();  // the kept games are the player's, wherever it starts
     const std::vector<KeptGame> kept = ListBest(&skipped);
-    std::fputs(BestTable(kept).c_str(), stdout);
+    ShowAnswer(BestTable(kept));
     for (const std::string& reason : skipped) {
         std::fprintf(stderr, "zader: left out %s\n", reason.c_str());
     }
@@ -57,14 +58,15 @@ int main(int argc, char** argv) {
     std::string replay;
     long long game = 0;
     long long best = 0;
+    UseParentConsole();  // on Windows, cmd.exe's console for what it prints
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
-            std::fputs(kUsage, stdout);
+            ShowAnswer(kUsage);
             return 0;
         }
         if (arg == "--version") {
-            std::printf("zader %s\n", kZaderVersion);
+            ShowAnswer(std::string("zader ") + kZaderVersion + "\n");
             return 0;
         }
         if (arg == "--best") {
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
     if (game > 0 && replay.empty()) {
         return Refuse("--game goes with --replay", true);
     }
+    EnterPlayerDirectory();  // on Windows, what the launcher does on Linux
     if (best > 0) {
         const std::vector<KeptGame> kept = ListBest();
         if (static_cast<size_t>(best) > kept.size()) {
@@ -102,7 +105,6 @@ int main(int argc, char** argv) {
         replay = std::string(kBestFolder) + "/" + kept[static_cast<size_t>(best) - 1].file;
         game = kept[static_cast<size_t>(best) - 1].game.number;
     }
-    EnterPlayerDirectory();  // on Windows, what the launcher does on Linux
     ResetMachine();
     SetGameKeeper(KeepIfBest);
     std::string error;
