@@ -13,7 +13,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 source "$here/scripts/packages.sh"
 source "$here/scripts/build_paths.sh"
-SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || date +%s)}"
+SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null ||
+    date +%s)}"
 export SOURCE_DATE_EPOCH
 
 version="$(sed -n 's/^project(zader VERSION \([0-9][0-9.]*\) .*/\1/p' "$here/CMakeLists.txt")"
