@@ -193,6 +193,18 @@ bool LeadsSomewhere(DWORD which) {
            GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 
+// True when the C stream leads somewhere: it has a descriptor (a program of the window
+// started without standard handles has none), and that one a handle.
+bool StreamLeadsSomewhere(std::FILE* stream) {
+    const int descriptor = _fileno(stream);
+    if (descriptor < 0) {
+        return false;
+    }
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
 }  // namespace
 
 void UseParentConsole() {
@@ -211,7 +223,7 @@ void UseParentConsole() {
 }
 
 void ShowAnswer(const std::string& text) {
-    if (LeadsSomewhere(STD_OUTPUT_HANDLE)) {
+    if (StreamLeadsSomewhere(stdout)) {
         std::fputs(text.c_str(), stdout);
         std::fflush(stdout);
         return;
