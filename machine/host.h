@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 // Sleeps until the steady clock reaches `wake` (at once when it has), without spinning:
 // the frame wait of a window sleeps through most of every frame.
@@ -38,3 +39,19 @@ void UseBinaryStandardStreams();
 // time only, and runs there. A directory of its own with the data files is used as it
 // is. When nothing fits it stays where it is, and the game says which file it lacks.
 void EnterPlayerDirectory();
+
+// Where F12's screenshots go: on POSIX the screenshots folder of $XDG_DATA_HOME/zader
+// (by default ~/.local/share/zader), where ./play keeps the player's files; on Windows
+// `screenshots` in the player's directory, the current one since EnterPlayerDirectory.
+std::string ScreenshotFolder();
+
+// Gives the program the console of the one that started it (cmd.exe's), where its
+// standard output or error leads nowhere: a program of the window has no console of
+// its own on Windows. Output that is redirected, or that Wine passes on, stays as it
+// is. Elsewhere it does nothing.
+void UseParentConsole();
+
+// Shows `text`, a whole answer (--help, --version, --best): on standard output, or, on
+// Windows where it leads nowhere even after UseParentConsole (started from the
+// desktop), in a message box, unless ZADER_MESSAGE_BOX=0 (the tests' setting).
+void ShowAnswer(const std::string& text);

@@ -1,11 +1,13 @@
 // The POSIX bodies of host.h: clock_nanosleep on the monotonic clock (libstdc++'s steady
-// clock), localtime_r and gmtime_r, lstat, getpid, streams that are bytes already, and the
-// launcher's directory.
+// clock), localtime_r and gmtime_r, lstat, getpid, streams that are bytes already, the
+// launcher's directory, the XDG data folder and the terminal's standard output.
 
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include "machine/host.h"
 
@@ -40,3 +42,21 @@ uint64_t ProcessNumber() {
 void UseBinaryStandardStreams() {}
 
 void EnterPlayerDirectory() {}
+
+std::string ScreenshotFolder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = ".";
+    if (data != nullptr && data[0] != '\0') {
+        base = data;
+    } else if (home != nullptr && home[0] != '\0') {
+        base = std::string(home) + "/.local/share";
+    }
+    return base + "/zader/screenshots";
+}
+
+void UseParentConsole() {}
+
+void ShowAnswer(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+}

@@ -1,9 +1,9 @@
 // The Windows bodies of host.h: a high-resolution waitable timer for the frame wait
 // (winpthreads' clock_nanosleep returns at once on an absolute time, so a wait would
-// spin), localtime_s, binary standard streams, and the per-user directory the program
-// makes itself, having no launcher.
+// spin), localtime_s, binary standard streams, the per-user directory the program
+// makes itself, having no launcher, and the console or a message box for its answers.
 //
-// Sections: sleeping | time of day | streams | the player's directory
+// Sections: sleeping | time of day | streams | the player's directory | the console
 
 #include <fcntl.h>
 #include <io.h>
@@ -11,9 +11,12 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "machine/host.h"
+#include "machine/wide_names.h"
 
 // ---------------------------------------------------------------- sleeping
 
@@ -173,4 +176,61 @@ void EnterPlayerDirectory() {
         CopyFileW((program + L"zaderdata").c_str(), (player + L"zaderdata").c_str(), TRUE);
     }
     SetCurrentDirectoryW(player.c_str());
+}
+
+std::string ScreenshotFolder() {
+    return "screenshots";
+}
+
+// ---------------------------------------------------------------- the console
+
+namespace {
+
+// True when the standard handle leads somewhere: a console, a file, a pipe.
+bool LeadsSomewhere(DWORD which) {
+    const HANDLE handle = GetStdHandle(which);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// True when the C stream leads somewhere: it has a descriptor (a program of the window
+// started without standard handles has none), and that one a handle.
+bool StreamLeadsSomewhere(std::FILE* stream) {
+    const int descriptor = _fileno(stream);
+    if (descriptor < 0) {
+        return false;
+    }
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+           GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+void UseParentConsole() {
+    const bool output = LeadsSomewhere(STD_OUTPUT_HANDLE);
+    const bool error = LeadsSomewhere(STD_ERROR_HANDLE);
+    if ((output && error) || AttachConsole(ATTACH_PARENT_PROCESS) == 0) {
+        return;
+    }
+    // The C streams were set up at start, without a console: given it now.
+    if (!output) {
+        std::freopen("CONOUT$", "w", stdout);
+    }
+    if (!error) {
+        std::freopen("CONOUT$", "w", stderr);
+    }
+}
+
+void ShowAnswer(const std::string& text) {
+    if (StreamLeadsSomewhere(stdout)) {
+        std::fputs(text.c_str(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    const char* setting = std::getenv("ZADER_MESSAGE_BOX");
+    if (setting != nullptr && std::strcmp(setting, "0") == 0) {
+        return;
+    }
+    MessageBoxW(nullptr, WideName(text).c_str(), L"Zader", MB_OK | MB_ICONINFORMATION);
 }

@@ -24,8 +24,11 @@ constexpr const char* kUsage =
     "usage: zader [--integer-scale] [--record FILE | --replay FILE [--game K] |\n"
     "              --replay-best N]\n"
     "       zader --best\n"
-    "Plays Zader in a window. It reads Colision.tbl and zaderdata from the current\n"
-    "directory and writes zaderdata there; the ten best games go into best/ there.\n"
+    "Plays Zader in a window, in the player's directory: the current one (as the\n"
+    "installed launcher sets it), on Windows %APPDATA%\\Zader unless the current one\n"
+    "holds the data files. It reads Colision.tbl and zaderdata there and saves\n"
+    "zaderdata there; the ten best games go into best/, a relative FILE is taken\n"
+    "from there.\n"
     "  --integer-scale   show the picture at the largest whole multiple that fits\n"
     "  --record FILE     write the session to FILE as a zader-sim script\n"
     "  --replay FILE     play such a script back (Escape held for a second ends it)\n"
@@ -42,8 +45,9 @@ int Refuse(const std::string& reason, bool withUsage) {
 // zader --best: the table of the kept games, and a word on the files that are not.
 int PrintBest() {
     std::vector<std::string> skipped;
+    EnterPlayerDirectory();  // the kept games are the player's, wherever it starts
     const std::vector<KeptGame> kept = ListBest(&skipped);
-    std::fputs(BestTable(kept).c_str(), stdout);
+    ShowAnswer(BestTable(kept));
     for (const std::string& reason : skipped) {
         std::fprintf(stderr, "zader: left out %s\n", reason.c_str());
     }
@@ -57,14 +61,15 @@ int main(int argc, char** argv) {
     std::string replay;
     long long game = 0;
     long long best = 0;
+    UseParentConsole();  // on Windows, cmd.exe's console for what it prints
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
-            std::fputs(kUsage, stdout);
+            ShowAnswer(kUsage);
             return 0;
         }
         if (arg == "--version") {
-            std::printf("zader %s\n", kZaderVersion);
+            ShowAnswer(std::string("zader ") + kZaderVersion + "\n");
             return 0;
         }
         if (arg == "--best") {
@@ -92,6 +97,7 @@ int main(int argc, char** argv) {
     if (game > 0 && replay.empty()) {
         return Refuse("--game goes with --replay", true);
     }
+    EnterPlayerDirectory();  // on Windows, what the launcher does on Linux
     if (best > 0) {
         const std::vector<KeptGame> kept = ListBest();
         if (static_cast<size_t>(best) > kept.size()) {
@@ -102,7 +108,6 @@ int main(int argc, char** argv) {
         replay = std::string(kBestFolder) + "/" + kept[static_cast<size_t>(best) - 1].file;
         game = kept[static_cast<size_t>(best) - 1].game.number;
     }
-    EnterPlayerDirectory();  // on Windows, what the launcher does on Linux
     ResetMachine();
     SetGameKeeper(KeepIfBest);
     std::string error;

@@ -5,11 +5,17 @@
 #   zader-VERSION-web.tar.gz            the page as served, from build-web/, and LICENSE
 # Usage: scripts/release.sh [deb] [windows] [web]    (all three without a word)
 # ZADER_MAINTAINER="Name <address>" names the package's maintainer; without it, git's
-# user.name and user.email do. SOURCE_DATE_EPOCH, if set, dates the web archive's
-# files; otherwise the last commit does.
+# user.name and user.email do. The downloads are reproducible: the same tree gives the
+# same bytes in any folder. SOURCE_DATE_EPOCH, if set, dates every file in them;
+# otherwise the last commit does. No build folder reaches a binary (-ffile-prefix-map)
+# and no Windows program carries the time it was linked.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 source "$here/scripts/packages.sh"
+source "$here/scripts/build_paths.sh"
+SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null ||
+    date +%s)}"
+export SOURCE_DATE_EPOCH
 
 version="$(sed -n 's/^project(zader VERSION \([0-9][0-9.]*\) .*/\1/p' "$here/CMakeLists.txt")"
 [ -n "$version" ] || { echo "release.sh: no version in CMakeLists.txt's project()" >&2; exit 1; }
@@ -33,10 +39,15 @@ release_deb() {
     if [ -n "${ZADER_MAINTAINER:-}" ]; then
         maintainer=("-DZADER_MAINTAINER=$ZADER_MAINTAINER")
     fi
-    cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=None -DZADER_TESTS=OFF \
-        -DZADER_DEBIAN_LAYOUT=ON "-DCMAKE_CXX_FLAGS=$cxxflags" \
-        "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" "${maintainer[@]}" >"$build.configure.log" 2>&1 ||
-        { cat "$build.configure.log" >&2; exit 1; }
+    # Debian's flags map the tree to "." already; the layers, once configured, too.
+    local pass
+    for pass in layers maps; do
+        cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=None -DZADER_TESTS=OFF \
+            -DZADER_DEBIAN_LAYOUT=ON "-DCMAKE_CXX_FLAGS=$cxxflags" \
+            "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" "${maintainer[@]}" >"$build.configure.log" 2>&1 ||
+            { cat "$build.configure.log" >&2; exit 1; }
+        [ "$pass" = maps ] || cxxflags+="$(layer_prefix_maps "$build")"
+    done
     rm -f "$build.configure.log"
     cmake --build "$build" -j "$jobs" >/dev/null
     local arch name

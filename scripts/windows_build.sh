@@ -9,8 +9,18 @@
 #   windows_release ZIP                   both into build-windows/, the zip to the path ZIP
 #                                         (for scripts/release.sh)
 # Both need `here` (the top of the tree) set, and the packages of WINDOWS_PACKAGES.
+# The same tree gives the same bytes in any folder: no build folder reaches a binary
+# (-ffile-prefix-map), no program or DLL carries the time it was linked or stripped,
+# and the zip's entries are sorted and dated SOURCE_DATE_EPOCH (the last commit's time
+# without it).
 
+source "$here/scripts/build_paths.sh"
 windows_triplet=x86_64-w64-mingw32
+# How the libraries are built: a library in the cache built another way is built again.
+windows_recipe="reproducible 2"
+# No link time in a program or DLL; strip, which would write the time it ran, is run
+# with SOURCE_DATE_EPOCH=0 to write none either.
+windows_linked="-Wl,--no-insert-timestamp"
 
 # The mirrors the machine's own apt sources name for Debian and its security updates.
 windows_mirrors() {
@@ -75,7 +85,7 @@ windows_library() {
     version="$(windows_pinned "$package")"
     [ -n "$version" ] || { echo "windows_build: $package is not pinned" >&2; return 1; }
     windows_prefix="$build/cache/$package-$version"
-    if [ -e "$windows_prefix/.built" ]; then
+    if [ "$(cat "$windows_prefix/.built" 2>/dev/null)" = "$windows_recipe" ]; then
         return 0
     fi
     windows_fetch "$build/apt" "$package" "$version" || return 1
@@ -84,11 +94,13 @@ windows_library() {
     mkdir -p "$build/src"
     dpkg-source -x "$build/apt/src/${package}_${version#*:}.dsc" "$source" >/dev/null 2>&1 ||
         { echo "windows_build: dpkg-source could not unpack $package" >&2; return 1; }
-    local options=()
+    local maps="-ffile-prefix-map=$source=. -ffile-prefix-map=$source.build=."
+    local options=(-DCMAKE_C_FLAGS="$maps" -DCMAKE_SHARED_LINKER_FLAGS="$windows_linked"
+        -DCMAKE_EXE_LINKER_FLAGS="$windows_linked")
     case "$package" in
-        libsdl2) options=(-DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF) ;;
+        libsdl2) options+=(-DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF) ;;
         libpng1.6)
-            options=(-DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+            options+=(-DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
                 -DZLIB_LIBRARY="/usr/$windows_triplet/lib/libz.a"
                 -DZLIB_INCLUDE_DIR="/usr/$windows_triplet/include")
             ;;
@@ -99,10 +111,10 @@ windows_library() {
         -DCMAKE_TOOLCHAIN_FILE="$here/scripts/mingw-w64.cmake" \
         -DCMAKE_INSTALL_PREFIX="$windows_prefix" "${options[@]}" &&
         cmake --build "$source.build" -j "$(nproc)" &&
-        cmake --install "$source.build" --strip; } >"$log" 2>&1 ||
+        SOURCE_DATE_EPOCH=0 cmake --install "$source.build" --strip; } >"$log" 2>&1 ||
         { tail -n 30 "$log" >&2; echo "windows_build: $package failed to build" >&2; return 1; }
     rm -rf "$source" "$source.build"
-    touch "$windows_prefix/.built"
+    echo "$windows_recipe" >"$windows_prefix/.built"
 }
 
 windows_build() {
@@ -113,12 +125,18 @@ windows_build() {
     sdl="$windows_prefix"
     windows_library "$build" libpng1.6 || return 1
     png="$windows_prefix"
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$here/scripts/mingw-w64.cmake" \
-        -DCMAKE_FIND_ROOT_PATH="$sdl;$png" \
-        -DZLIB_LIBRARY="/usr/$windows_triplet/lib/libz.a" \
-        -DZLIB_INCLUDE_DIR="/usr/$windows_triplet/include" -DZADER_TESTS=OFF "$@" \
-        >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; return 1; }
+    # Configured once for the layer folders, then again with their names mapped.
+    local maps="-ffile-prefix-map=$here=." pass
+    for pass in layers maps; do
+        cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$here/scripts/mingw-w64.cmake" \
+            -DCMAKE_FIND_ROOT_PATH="$sdl;$png" \
+            -DZLIB_LIBRARY="/usr/$windows_triplet/lib/libz.a" \
+            -DZLIB_INCLUDE_DIR="/usr/$windows_triplet/include" -DCMAKE_CXX_FLAGS="$maps" \
+            -DCMAKE_EXE_LINKER_FLAGS="$windows_linked" -DZADER_TESTS=OFF "$@" \
+            >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; return 1; }
+        [ "$pass" = maps ] || maps+="$(layer_prefix_maps "$build")"
+    done
     cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1 ||
         { grep -E 'error|FAILED' "$build/build.log" | head -n 40 >&2; return 1; }
     cp "$sdl/bin/SDL2.dll" "$build/"
@@ -136,20 +154,28 @@ windows_zip() {
     mkdir -p "$stage" "$dest"
     local program
     for program in zader.exe zader-sim.exe; do
-        "$windows_triplet-strip" -o "$stage/$program" "$build/$program"
+        SOURCE_DATE_EPOCH=0 "$windows_triplet-strip" -o "$stage/$program" "$build/$program"
     done
     cp "$build/SDL2.dll" "$here/data/Colision.tbl" "$here/data/zaderdata" "$stage/"
     cp "$(windows_library_prefix "$build" libsdl2)/share/licenses/SDL2/LICENSE.txt" \
         "$stage/LICENSE-SDL2.txt"
+    # Windows line ends and a name Notepad opens on a double click.
     if [ -f "$here/LICENSE" ]; then
-        cp "$here/LICENSE" "$stage/LICENSE"
+        sed -e 's/$/\r/' "$here/LICENSE" >"$stage/LICENSE.txt"
     fi
-    # Windows line ends for the players' Notepad.
     sed -e "s/@VERSION@/$version/" -e 's/$/\r/' "$here/scripts/windows_readme.txt" \
         >"$stage/README.txt"
     windows_zip_file="$(cd "$dest" && pwd)/$name.zip"
     rm -f "$windows_zip_file"
-    (cd "$build/zip" && cmake -E tar cf "$windows_zip_file" --format=zip -- "$name")
+    # The same bytes from the same files: the files sorted, of fixed modes, all dated
+    # SOURCE_DATE_EPOCH (a zip's times are local: written in universal time), and none
+    # of the extra fields that would carry the times of reading and of the inode.
+    ensure_packages zip
+    local epoch="${SOURCE_DATE_EPOCH:-$(git -C "$here" log -1 --format=%ct 2>/dev/null || echo 0)}"
+    find "$build/zip" -type d -exec chmod 0755 {} + -o -type f -exec chmod 0644 {} +
+    find "$build/zip" -exec touch -h -d "@$epoch" {} +
+    (cd "$build/zip" && find "$name" -type f | LC_ALL=C sort |
+        TZ=UTC zip -X -D -9 -q "$windows_zip_file" -@)
 }
 
 # windows_release ZIP: the release build (build-windows, as ./test makes it) and its zip

@@ -4,7 +4,6 @@
 #include "backends/sdl/screenshot.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -16,20 +15,6 @@
 namespace {
 
 constexpr uint8_t kF12 = 88;
-
-std::filesystem::path ScreenshotFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    std::filesystem::path base;
-    if (data != nullptr && data[0] != '\0') {
-        base = data;
-    } else if (home != nullptr && home[0] != '\0') {
-        base = std::filesystem::path(home) / ".local" / "share";
-    } else {
-        base = ".";
-    }
-    return base / "zader" / "screenshots";
-}
 
 }  // namespace
 
@@ -45,7 +30,7 @@ bool F12IsTheWindows() {
 }
 
 std::string TakeScreenshot() {
-    const std::filesystem::path folder = ScreenshotFolder();
+    const std::filesystem::path folder = ScreenshotFolder();  // the player's (host.h)
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::time_t now = std::time(nullptr);

@@ -1,6 +1,7 @@
 // F12: the 640 x 480 picture as a PNG, in the screenshots folder of the player's data
-// directory ($XDG_DATA_HOME/zader, by default ~/.local/share/zader, as ./play uses),
-// named by date and time; where it went is said on standard output.
+// directory ($XDG_DATA_HOME/zader, by default ~/.local/share/zader, as ./play uses;
+// %APPDATA%\Zader on Windows), named by date and time; where it went is said on
+// standard output.
 #pragma once
 
 #include <string>

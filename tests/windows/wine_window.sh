@@ -2,7 +2,8 @@
 # zader.exe under Wine in a window under Xvfb, with SDL's dummy audio: its title lights
 # the same pixels as the native window's; a session it records with --record (a game
 # with turns, shots and thrust, Escape to end it, then the program) replays in the
-# native zader-sim to the same final dump, all but the wall clock's ms and lastTick; a
+# native zader-sim to the same final dump, all but the wall clock's ms and lastTick,
+# and carries its settings, so that it verifies natively beside Colision.tbl alone; a
 # run-time error shows its report in a message box, and closing the box ends the program
 # with the error's code.
 #   wine_window.sh ZADER_EXE NATIVE_ZADER NATIVE_ZADER_SIM DATA_DIR
@@ -96,6 +97,17 @@ status=0
 [ "$status" -eq 0 ] || fail "the native replay exited with $status"
 [ "$(tail -2 "$work/replay.out" | head -1 | same_state)" = "$(echo "$final" | same_state)" ] ||
     fail "the native replay ends in another state than the window under Wine"
+# The record carries the settings the session started with, so that it verifies
+# natively where there is no zaderdata at all.
+[ "$(sed -n 's/^# zaderdata-hex //p' "$record" | tr -d '\r\n')" = \
+    "$(od -An -v -tx1 "$data/zaderdata" | tr -d ' \n')" ] ||
+    fail "the record carries no zaderdata-hex of the settings"
+rm -rf "$work/verify" && mkdir "$work/verify" && cp "$data/Colision.tbl" "$work/verify/"
+status=0
+(cd "$work/verify" && "$sim" --verify "$record" >"$work/verify.out") || status=$?
+[ "$status" -eq 0 ] && grep -q '^{"verified":true,' "$work/verify.out" ||
+    fail "the record does not verify natively beside Colision.tbl alone ($status):" \
+        "$(cat "$work/verify.out")"
 # ---- a run-time error in a message box (Colision.tbl is missing)
 fresh "$work/box"
 rm Colision.tbl

@@ -25,13 +25,15 @@ folder="$work/$(basename "$zip" .zip)"
 [ -d "$folder" ] || fail "the zip holds no folder $(basename "$folder")"
 want="Colision.tbl LICENSE-SDL2.txt README.txt SDL2.dll zader-sim.exe zader.exe zaderdata"
 if [ -f "$source/LICENSE" ]; then
-    want="Colision.tbl LICENSE LICENSE-SDL2.txt README.txt SDL2.dll zader-sim.exe zader.exe zaderdata"
+    want="Colision.tbl LICENSE-SDL2.txt LICENSE.txt README.txt SDL2.dll zader-sim.exe zader.exe"
+    want+=" zaderdata"
 fi
 [ "$(cd "$work" && find . -type f | sed 's,.*/,,' | LC_ALL=C sort | tr '\n' ' ')" = "$want " ] ||
     fail "the zip holds: $(cd "$work" && find . -type f | tr '\n' ' ')"
 for program in zader.exe zader-sim.exe; do
     dlls="$(x86_64-w64-mingw32-objdump -p "$folder/$program" | sed -n 's/.*DLL Name: //p' |
-        tr 'A-Z' 'a-z' | grep -vxE 'kernel32.dll|msvcrt.dll|ole32.dll|shell32.dll|winmm.dll|sdl2.dll' ||
+        tr 'A-Z' 'a-z' |
+        grep -vxE 'kernel32.dll|msvcrt.dll|ole32.dll|shell32.dll|user32.dll|winmm.dll|sdl2.dll' ||
         true)"
     [ -z "$dlls" ] || fail "$program needs $dlls"
 done
