@@ -104,11 +104,10 @@ int main(int argc, char** argv) {
     }
     EnterPlayerDirectory();  // on Windows, what the launcher does on Linux
     ResetMachine();
-    SetGameKeeper(KeepIfBest);
     std::string error;
     // A session is always recorded, so that its best games can be kept; a replay never.
     if ((!replay.empty() && !StartReplay(replay, static_cast<int>(game), error)) ||
-        (replay.empty() && !StartRecording(record, true, error))) {
+        (replay.empty() && !StartRecordingInBest(record, error))) {
         return Refuse(error, false);
     }
     const RunEnd end = RunProgram();

@@ -1,13 +1,17 @@
-// The recorder of every session in the window and in zader-sim.
+// The recorder of every session in the window and in zader-sim. The session is written
+// as it goes to a journal (a file of best/ for the window, an anonymous temporary file
+// for zader-sim's --record), never held in memory but by the page, which has no disk.
 
 #include "session/record.h"
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "machine/driver.h"
 #include "machine/machine.h"
 #include "machine/textfile_overlay.h"
+#include "session/best.h"
 #include "session/dump.h"
 #include "session/games.h"
 #include "session/replay.h"
@@ -23,6 +27,7 @@ struct FileCloser {
 
 void PlaceHere();
 void NoteGames();
+void Append(std::string_view text);
 
 struct Recording : MachineDriver {
     // zader-sim's runner drives the session it records; the window's player needs none.
@@ -55,7 +60,7 @@ struct Recording : MachineDriver {
     // Closed, the program is taken to end where it stood.
     void OnClose() override {
         PlaceHere();
-        body.append("quit\n");
+        Append("quit\n");
         closed = true;
         finalDump = DumpJson({});
     }
@@ -66,7 +71,13 @@ struct Recording : MachineDriver {
     bool keepBest = false;
     RunOptions options;
     GameWatch watch;
-    std::string body;  // the commands and the notes of the games so far
+    // The record so far, its opening lines first: the journal when there is one (its
+    // name in best/ when it is the window's, removed at the end), else in memory.
+    std::unique_ptr<std::FILE, FileCloser> journal;
+    std::string journalName;
+    bool headerWritten = false;
+    bool journalFailed = false;  // said once
+    std::string body;            // the commands and the notes of the games, in memory
     // Where the script stands: the frames ended and the polls counted when it was
     // last taken up. A script is first taken up at the program's first poll.
     uint64_t frames = 0;
@@ -79,20 +90,90 @@ struct Recording : MachineDriver {
 Recording* recording = nullptr;
 GameKeeper keeper = nullptr;
 
+std::string Header();
+
+// Writes to the journal what it must hold: false once it cannot.
+bool Write(std::string_view text) {
+    Recording& r = *recording;
+    if (std::fwrite(text.data(), 1, text.size(), r.journal.get()) != text.size() &&
+        !r.journalFailed) {
+        r.journalFailed = true;
+        std::fprintf(stderr,
+                     "zader: cannot write the session's journal: games are no longer kept\n");
+    }
+    return !r.journalFailed;
+}
+
+// The journal's opening lines, and what was held back for them.
+void WriteHeader() {
+    Recording& r = *recording;
+    r.headerWritten = true;
+    Write(Header());
+    Write(r.body);
+    r.body.clear();
+    r.body.shrink_to_fit();
+}
+
+// Adds `text` to the record: to the journal, or to memory. The journal opens with the
+// time of day the game is seeded from, which the window knows only after the title:
+// what comes before it (the title's keys, lost in the game too) waits in memory.
+void Append(std::string_view text) {
+    Recording& r = *recording;
+    if (!r.journal || (!r.headerWritten && !r.options.timeOfDayGiven)) {
+        r.body.append(text);
+        return;
+    }
+    if (!r.headerWritten) {
+        WriteHeader();
+    }
+    Write(text);
+}
+
+// Hands the record so far to `take` piece by piece, from its first line: false when the
+// journal cannot be read back (or `take` says so).
+template <typename Take>
+bool ReadBack(Take take) {
+    Recording& r = *recording;
+    if (!r.journal) {
+        return take(std::string_view(Header())) && take(std::string_view(r.body));
+    }
+    if (!r.headerWritten) {
+        WriteHeader();
+    }
+    std::FILE* journal = r.journal.get();
+    if (r.journalFailed || std::fflush(journal) != 0) {
+        return false;
+    }
+    const long end = std::ftell(journal);
+    if (end < 0 || std::fseek(journal, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (long left = end; ok && left > 0;) {
+        const size_t want =
+            left < static_cast<long>(sizeof buffer) ? static_cast<size_t>(left) : sizeof buffer;
+        const size_t got = std::fread(buffer, 1, want, journal);
+        ok = got == want && take(std::string_view(buffer, got));
+        left -= static_cast<long>(got);
+    }
+    // Back to the end for the lines still to come (a stream read switches to writing
+    // only after a seek).
+    return std::fseek(journal, end, SEEK_SET) == 0 && ok;
+}
+
 // Brings the script up to where the program stands now: the frame end it has just
 // reached, or the poll it is in.
 void PlaceHere() {
     Recording& r = *recording;
     const bool atFrameEnd = machine.framesEnded > 0 && machine.waitPolls == machine.pollsAtFrameEnd;
     if (machine.framesEnded > r.frames) {
-        r.body.append("frames ")
-            .append(std::to_string(machine.framesEnded - r.frames))
-            .append("\n");
+        Append("frames " + std::to_string(machine.framesEnded - r.frames) + "\n");
         r.frames = machine.framesEnded;
         r.polls = machine.pollsAtFrameEnd;
     }
     if (!atFrameEnd && machine.waitPolls > r.polls) {
-        r.body.append("polls ").append(std::to_string(machine.waitPolls - r.polls)).append("\n");
+        Append("polls " + std::to_string(machine.waitPolls - r.polls) + "\n");
         r.polls = machine.waitPolls;
     }
 }
@@ -108,7 +189,7 @@ void TapKeyboard(uint8_t byte) {
     const int code = (byte & 0x7F) + r.prefix;
     r.prefix = 0;
     PlaceHere();
-    r.body.append((byte & 0x80) != 0 ? "up " : "down ").append(std::to_string(code)).append("\n");
+    Append(((byte & 0x80) != 0 ? "up " : "down ") + std::to_string(code) + "\n");
 }
 
 // The record's opening lines: how to replay it, what it was made with and on.
@@ -138,13 +219,27 @@ void NoteGames() {
     GameResult ended = r.watch.Games().back();
     ended.at = UtcNow();
     PlaceHere();
-    r.body.append(GameLine(ended)).append("\n");
-    if (!r.keepBest) {
+    Append(GameLine(ended) + "\n");
+    if (r.journal) {
+        std::fflush(r.journal.get());  // a game that has ended is on the disk
+    }
+    // The window's games are read back from the journal only when they rank.
+    if (!r.keepBest || keeper == nullptr || (r.journal && !RanksNow(ended.score))) {
         return;
     }
-    const std::string text = Header() + r.body + "# final " + DumpJson({}) + "\n";
+    std::string text;
     std::string error;
-    if (keeper != nullptr && !keeper(text, ended, error)) {
+    if (!ReadBack([&text](std::string_view piece) {
+            text.append(piece);
+            return true;
+        })) {
+        std::fprintf(stderr,
+                     "zader: game %d (score %s) cannot be kept: the journal cannot be read\n",
+                     ended.number, ended.score.c_str());
+        return;
+    }
+    text.append("# final ").append(DumpJson({})).append("\n");
+    if (!keeper(text, ended, error)) {
         // The game plays on: a game that cannot be kept is no reason to stop.
         std::fprintf(stderr, "zader: game %d (score %s) cannot be kept: %s\n", ended.number,
                      ended.score.c_str(), error.c_str());
@@ -157,19 +252,26 @@ void WriteRecord(bool programEnded) {
         // The program ended on its own after the last poll or frame end: the replay
         // runs on from there until it ends too.
         PlaceHere();
-        r.body.append("frames 1\n");
+        Append("frames 1\n");
     } else if (!r.closed) {
         PlaceHere();  // a script ended it where it stood: so does the replay
     }
-    if (!r.file) {
-        return;
+    if (r.file) {
+        std::FILE* out = r.file.get();
+        // Closed, the program is taken to end where it stood: a replay quits there too,
+        // before the game puts the machine back on its way out.
+        const std::string final = "# final " + (r.closed ? r.finalDump : DumpJson({})) + "\n";
+        const bool copied = ReadBack([out](std::string_view piece) {
+            return std::fwrite(piece.data(), 1, piece.size(), out) == piece.size();
+        });
+        if (!copied || std::fputs(final.c_str(), out) < 0 || std::fclose(r.file.release()) != 0) {
+            std::fprintf(stderr, "zader: cannot write the record %s\n", r.path.c_str());
+        }
     }
-    std::string text = Header() + r.body;
-    // Closed, the program is taken to end where it stood: a replay quits there too,
-    // before the game puts the machine back on its way out.
-    text.append("# final ").append(r.closed ? r.finalDump : DumpJson({})).append("\n");
-    if (std::fputs(text.c_str(), r.file.get()) < 0 || std::fclose(r.file.release()) != 0) {
-        std::fprintf(stderr, "zader: cannot write the record %s\n", r.path.c_str());
+    // The journal has done its work: the games that ranked were kept as they ended.
+    r.journal.reset();
+    if (!r.journalName.empty()) {
+        RemoveJournal(r.journalName);
     }
 }
 
@@ -204,7 +306,33 @@ bool StartRecording(const std::string& path, bool keepBest, std::string& error) 
     session.file = std::move(file);
     session.path = path;
     session.keepBest = keepBest;
+    if (!path.empty()) {
+        // The whole session goes to `path` at the end, from a file of its own meanwhile.
+        session.journal.reset(std::tmpfile());
+    }
     SetDriver(&session);
+    return true;
+}
+
+bool StartRecordingInBest(const std::string& path, std::string& error) {
+    if (!StartRecording(path, true, error)) {
+        return false;
+    }
+    Recording& session = *recording;
+    keeper = KeepIfBest;
+    std::string reason;
+    std::unique_ptr<std::FILE, FileCloser> journal(OpenJournal(session.journalName, reason));
+    if (journal) {
+        session.journal = std::move(journal);
+        return true;
+    }
+    // The games are still offered to best/, which will most likely say why it cannot
+    // keep them; the session is written to a temporary file meanwhile.
+    std::fprintf(stderr, "zader: %s\n", reason.c_str());
+    session.journalName.clear();
+    if (!session.journal) {
+        session.journal.reset(std::tmpfile());
+    }
     return true;
 }
 

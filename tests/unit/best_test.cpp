@@ -3,12 +3,26 @@
 
 #include "session/best.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "backends/headless/headless.h"
+#include "base/game_state.h"
+#include "machine/driver.h"
+#include "machine/machine.h"
+#include "platform/runtime.h"
 #include "session/games.h"
+#include "session/record.h"
+#include "session/runner.h"
+#include "session/script.h"
+#include "shell/zader.h"
 #include "tests/unit/sim_support.h"
 #include "zader_version.h"
 
@@ -188,6 +202,122 @@ TEST(BestGames, SettingsNotesCarryEveryByte) {
         EXPECT_TRUE(notes.settingsGiven);
         EXPECT_EQ(notes.settings, contents);
     }
+}
+
+// ---- the journal of a session
+
+std::vector<std::string> Journals() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("best")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".session-", 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// The window's session on the headless machine, looking at best/ at frame `lookAt`.
+class JournalSession : public ScriptRunner {
+public:
+    JournalSession(const std::string& script, uint64_t lookAt)
+        : ScriptRunner(Parse(script), false, "test"), lookAt_(lookAt) {}
+    void OnFrameEnd() override {
+        ScriptRunner::OnFrameEnd();
+        if (machine.framesEnded == lookAt_) {
+            journals = Journals();
+            if (journals.size() == 1) {
+                journal = ReadFile("best/" + journals[0]);
+                const int fd = open(("best/" + journals[0]).c_str(), O_RDONLY);
+                lockedWhileRunning = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+                close(fd);
+            }
+        }
+    }
+    std::vector<std::string> journals;
+    std::string journal;
+    bool lockedWhileRunning = false;
+
+private:
+    static std::vector<Command> Parse(const std::string& script) {
+        std::istringstream in(script);
+        std::vector<Command> commands;
+        RunOptions options;
+        std::string error;
+        EXPECT_TRUE(ParseScript(in, ScriptKind::Script, commands, options, error)) << error;
+        return commands;
+    }
+    uint64_t lookAt_;
+};
+
+int RunSession() {
+    int code = -1;
+    try {
+        code = ZaderMain();
+    } catch (const ProgramExit& exit) {
+        code = exit.code;
+    }
+    return code;
+}
+
+// A shot, Escape in play (game 1 ends at about frame 352), a look at frame 400, Escape
+// in the game-over loop.
+constexpr const char* kShortSession =
+    "frames 300\ndown 57\nframes 1\nup 57\nframes 50\ndown 1\nframes 1\nup 1\nframes 50\n"
+    "down 1\nframes 100\n";
+
+TEST(BestJournal, SessionIsWrittenAsItGoesLockedAndRemovedAtItsEnd) {
+    WorkDirectory dir("journal");
+    CopyGameFiles(dir.Path());
+    std::filesystem::create_directory("best");
+    // A journal whose session died (nobody holds it) goes; one whose session runs stays.
+    WriteFile("best/.session-20260101-000000-1.rec", "#! zader-sim --made-by zader-1.0.0\n");
+    WriteFile("best/.session-20260101-000000-2.rec", "#! zader-sim --made-by zader-1.0.0\n");
+    const int live = open("best/.session-20260101-000000-2.rec", O_RDONLY);
+    ASSERT_EQ(flock(live, LOCK_EX | LOCK_NB), 0);
+    ResetMachine();
+    ClearGameState();
+    std::string error;
+    ASSERT_TRUE(StartRecordingInBest("", error)) << error;
+    EXPECT_FALSE(std::filesystem::exists("best/.session-20260101-000000-1.rec"));
+    EXPECT_TRUE(std::filesystem::exists("best/.session-20260101-000000-2.rec"));
+    std::filesystem::remove("best/.session-20260101-000000-2.rec");
+    close(live);
+    JournalSession session(kShortSession, 400);
+    ResetHeadless(RecordAround(&session, 4523187), 4523187);
+    const int code = RunSession();
+    EndSession(code, false);
+    ASSERT_EQ(code, 0);
+    // While the session ran: one journal, locked, on the disk up to the game's end.
+    ASSERT_EQ(session.journals.size(), 1u);
+    EXPECT_TRUE(session.lockedWhileRunning);
+    EXPECT_EQ(session.journal.rfind("#! zader-sim --time-of-day 4523187 ", 0), 0u)
+        << session.journal;
+    EXPECT_NE(session.journal.find("\n# game 1 score "), std::string::npos) << session.journal;
+    EXPECT_EQ(session.journal.find("# final"), std::string::npos) << "only kept games end so";
+    // The game was kept from it, the dump of its end after the journal's lines.
+    ForgetKeptGames();
+    std::vector<std::string> skipped;
+    const std::vector<KeptGame> kept = ListBest(&skipped);
+    ASSERT_EQ(kept.size(), 1u) << (skipped.empty() ? "nothing kept" : skipped[0]);
+    const std::string record = ReadFile("best/" + kept[0].file);
+    EXPECT_EQ(record.rfind(session.journal, 0), 0u);
+    EXPECT_EQ(record.substr(session.journal.size()).rfind("# final {", 0), 0u);
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'),
+              std::count(session.journal.begin(), session.journal.end(), '\n') + 1);
+    const SimRun verified = [&] {
+        WriteFile("record.rec", record);
+        const int wait =
+            std::system(("'" ZADER_SIM_PATH "' --verify record.rec >sim.stdout 2>sim.stderr"));
+        SimRun run;
+        run.status = wait != -1 && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+        run.out = ReadFile("sim.stdout");
+        run.err = ReadFile("sim.stderr");
+        return run;
+    }();
+    EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
+    // The session over, its journal is gone.
+    EXPECT_TRUE(Journals().empty());
 }
 
 }  // namespace
