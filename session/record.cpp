@@ -27,11 +27,13 @@ struct FileCloser {
 
 void PlaceHere();
 void NoteGames();
+void StopAtBound();
 void Append(std::string_view text);
 
 struct Recording : MachineDriver {
     // zader-sim's runner drives the session it records; the window's player needs none.
     void OnWait(WaitReason reason) override {
+        StopAtBound();
         NoteGames();  // before the runner goes on, as a replay sees it
         if (inner != nullptr) {
             inner->OnWait(reason);
@@ -43,6 +45,7 @@ struct Recording : MachineDriver {
         }
     }
     void OnFrameEnd() override {
+        StopAtBound();
         NoteGames();
         if (inner != nullptr) {
             inner->OnFrameEnd();
@@ -59,6 +62,9 @@ struct Recording : MachineDriver {
     }
     // Closed, the program is taken to end where it stood.
     void OnClose() override {
+        if (closed) {
+            return;  // stopped at the bound already
+        }
         PlaceHere();
         Append("quit\n");
         closed = true;
@@ -83,12 +89,14 @@ struct Recording : MachineDriver {
     uint64_t frames = 0;
     uint64_t polls = 1;
     uint8_t prefix = 0;     // 128 after an 0xE0 byte
-    bool closed = false;    // ended by closing the window
+    bool closed = false;    // ended by closing the window, or stopped at the bound
     std::string finalDump;  // the state as the window was closed
+    uint64_t asked = 0;     // the frames plus polls of the record so far
 };
 
 Recording* recording = nullptr;
 GameKeeper keeper = nullptr;
+uint64_t recordBound = kDefaultMaxFrames;
 
 std::string Header();
 
@@ -169,19 +177,62 @@ void PlaceHere() {
     const bool atFrameEnd = machine.framesEnded > 0 && machine.waitPolls == machine.pollsAtFrameEnd;
     if (machine.framesEnded > r.frames) {
         Append("frames " + std::to_string(machine.framesEnded - r.frames) + "\n");
+        r.asked += machine.framesEnded - r.frames;
         r.frames = machine.framesEnded;
         r.polls = machine.pollsAtFrameEnd;
     }
     if (!atFrameEnd && machine.waitPolls > r.polls) {
         Append("polls " + std::to_string(machine.waitPolls - r.polls) + "\n");
+        r.asked += machine.waitPolls - r.polls;
         r.polls = machine.waitPolls;
     }
+}
+
+// What PlaceHere would add to the frames plus polls of the record now.
+uint64_t StepsToHere() {
+    const Recording& r = *recording;
+    const bool atFrameEnd = machine.framesEnded > 0 && machine.waitPolls == machine.pollsAtFrameEnd;
+    uint64_t steps = 0;
+    uint64_t polls = r.polls;
+    if (machine.framesEnded > r.frames) {
+        steps = machine.framesEnded - r.frames;
+        polls = machine.pollsAtFrameEnd;
+    }
+    if (!atFrameEnd && machine.waitPolls > polls) {
+        steps += machine.waitPolls - polls;
+    }
+    return steps;
+}
+
+// Every reader refuses a record of more frames plus polls than the bound, so a session
+// that reaches it is recorded no further: its record ends there as a closed window's
+// does, and the games after it are not kept. Looked at every poll and frame end, each
+// of which adds one at most, so the record stops at the bound exactly.
+void StopAtBound() {
+    Recording& r = *recording;
+    if (r.closed || r.asked + StepsToHere() < recordBound) {
+        return;
+    }
+    PlaceHere();
+    Append("quit\n");
+    r.closed = true;
+    r.finalDump = DumpJson({});
+    if (r.journal) {
+        std::fflush(r.journal.get());
+    }
+    std::fprintf(stderr,
+                 "zader: the session has reached %llu frames plus polls, the most a record "
+                 "holds: it is recorded no further, and its later games are not kept\n",
+                 static_cast<unsigned long long>(recordBound));
 }
 
 // Every byte the keyboard controller passes on, as the key it stands for. The bytes
 // of one key come together, so an 0xE0 is always followed by its key's byte.
 void TapKeyboard(uint8_t byte) {
     Recording& r = *recording;
+    if (r.closed) {
+        return;
+    }
     if (byte == 0xE0) {
         r.prefix = 128;
         return;
@@ -213,7 +264,7 @@ std::string Header() {
 // ten best. The record kept ends here, so that its replay ends where the game did.
 void NoteGames() {
     Recording& r = *recording;
-    if (!r.watch.Observe()) {
+    if (!r.watch.Observe() || r.closed) {
         return;
     }
     GameResult ended = r.watch.Games().back();
@@ -340,6 +391,10 @@ MachineDriver* RecordAround(MachineDriver* inner, uint32_t timeOfDay) {
     recording->inner = inner;
     recording->TimeOfDay(timeOfDay);
     return recording;
+}
+
+void SetRecordBound(uint64_t most) {
+    recordBound = most;
 }
 
 void SetGameKeeper(GameKeeper keep) {

@@ -43,6 +43,11 @@ inline bool StartRecording(const std::string& path, std::string& error) {
     return StartRecording(path, false, error);
 }
 
+// The most frames plus polls a session's record holds: kDefaultMaxFrames (session/
+// script.h), the bound every reader enforces, or a smaller one for a test. A session
+// that reaches it is recorded no further, and says so on standard error.
+void SetRecordBound(uint64_t most);
+
 // zader-sim's recording, after StartRecording: the session driven by `inner` (its script
 // runner), seeded from `timeOfDay`, recorded as the window would. Returns the driver to
 // install.

@@ -206,6 +206,16 @@ TEST(BestGames, SettingsNotesCarryEveryByte) {
 
 // ---- the journal of a session
 
+SimRun VerifyHere(const std::string& record) {
+    const int wait = std::system(
+        ("'" ZADER_SIM_PATH "' --verify " + record + " >sim.stdout 2>sim.stderr").c_str());
+    SimRun run;
+    run.status = wait != -1 && WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    run.out = ReadFile("sim.stdout");
+    run.err = ReadFile("sim.stderr");
+    return run;
+}
+
 std::vector<std::string> Journals() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("best")) {
@@ -318,6 +328,42 @@ TEST(BestJournal, SessionIsWrittenAsItGoesLockedAndRemovedAtItsEnd) {
     EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
     // The session over, its journal is gone.
     EXPECT_TRUE(Journals().empty());
+}
+
+TEST(BestJournal, SessionThatReachesTheBoundIsRecordedNoFurther) {
+    WorkDirectory dir("bound");
+    CopyGameFiles(dir.Path());
+    ResetMachine();
+    ClearGameState();
+    std::string error;
+    ASSERT_TRUE(StartRecording("session.rec", error)) << error;
+    SetRecordBound(400);  // game 1 ends at about frame 352
+    JournalSession session(kShortSession, 0);
+    ResetHeadless(RecordAround(&session, 4523187), 4523187);
+    ::testing::internal::CaptureStderr();
+    const int code = RunSession();
+    EndRecording(true);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    SetRecordBound(kDefaultMaxFrames);
+    ASSERT_EQ(code, 0);
+    EXPECT_NE(said.find("reached 400 frames plus polls"), std::string::npos) << said;
+    const std::string record = ReadFile("session.rec");
+    std::istringstream lines(record);
+    uint64_t asked = 0;
+    std::vector<std::string> all;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("frames ", 0) == 0 || line.rfind("polls ", 0) == 0) {
+            asked += std::stoull(line.substr(line.find(' ') + 1));
+        }
+        all.push_back(line);
+    }
+    EXPECT_EQ(asked, 400u) << record;
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[all.size() - 2], "quit");
+    EXPECT_EQ(all.back().rfind("# final {", 0), 0u);
+    EXPECT_NE(record.find("\n# game 1 score "), std::string::npos);
+    const SimRun verified = VerifyHere("session.rec");
+    EXPECT_EQ(verified.status, 0) << verified.out << verified.err;
 }
 
 }  // namespace
