@@ -41,6 +41,11 @@ int Refuse(const std::string& reason, bool withUsage) {
 
 // zader --best: the table of the kept games, and a word on the files that are not.
 int PrintBest() {
+    const std::string trouble = BestFolderTrouble();
+    if (!trouble.empty()) {
+        std::fprintf(stderr, "zader: %s: no game can be kept there\n", trouble.c_str());
+        return 1;
+    }
     std::vector<std::string> skipped;
     const std::vector<KeptGame> kept = ListBest(&skipped);
     std::fputs(BestTable(kept).c_str(), stdout);
@@ -93,6 +98,10 @@ int main(int argc, char** argv) {
         return Refuse("--game goes with --replay", true);
     }
     if (best > 0) {
+        const std::string trouble = BestFolderTrouble();
+        if (!trouble.empty()) {
+            return Refuse(trouble + ": no game is kept there", false);
+        }
         const std::vector<KeptGame> kept = ListBest();
         if (static_cast<size_t>(best) > kept.size()) {
             return Refuse(std::to_string(kept.size()) + " game(s) kept in " + kBestFolder +

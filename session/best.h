@@ -22,6 +22,10 @@ struct KeptGame {
 // Best first: the higher score, then the earlier end, then the file's name.
 bool BetterGame(const KeptGame& a, const KeptGame& b);
 
+// "" when best/ is a folder or not there yet; else what is wrong with it ("best is not
+// a folder"), which `zader --best` and a keep report.
+std::string BestFolderTrouble();
+
 // The kept games, best first. A file there that is not a record of ours (unreadable, a
 // link, malformed, without a game) is left out and left alone; its name and the reason
 // go to `skipped` when given.

@@ -371,6 +371,7 @@ bool StartRecordingInBest(const std::string& path, std::string& error) {
     }
     Recording& session = *recording;
     keeper = KeepIfBest;
+    ForgetKeptGames();  // read at the first keep of this session
     std::string reason;
     std::unique_ptr<std::FILE, FileCloser> journal(OpenJournal(session.journalName, reason));
     if (journal) {

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -176,6 +177,134 @@ TEST(BestGames, KeptGameThatCannotBeWrittenIsAnErrorNotAnEnd) {
     std::string error;
     EXPECT_FALSE(KeepIfBest(RecordOf(g), g, error));
     EXPECT_NE(error.find("best"), std::string::npos) << error;
+}
+
+// Sets a file's time of change `seconds` back.
+void Age(const std::string& path, int seconds) {
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(path, now - std::chrono::seconds(seconds));
+}
+
+TEST(BestGames, LeftoverOfAKeepKilledMidWriteIsKeptWhenItRanksElseRemoved) {
+    WorkDirectory dir("best");
+    std::filesystem::create_directory("best");
+    const GameResult whole = Game(1, "0000500", "2026-12-24T18:00:00Z");
+    const std::string complete = "best/20261224-180000-game1.rec.abcdefgh.tmp";
+    const std::string cut = "best/20261224-180100-game2.rec.abcdefgi.tmp";
+    const std::string young = "best/20261224-180200-game1.rec.abcdefgj.tmp";
+    const std::string others = "best/notes.txt.abcdefgk.tmp";
+    WriteFile(complete, RecordOf(whole));
+    WriteFile(cut, "#! zader-sim --made-by zader-1.0.0\nframes 10\n# game 1 sco");
+    WriteFile(young, RecordOf(Game(1, "0000700", "2026-12-24T18:02:00Z")));
+    WriteFile(others, "not ours");
+    for (const std::string& path : {complete, cut, others}) {
+        Age(path, 120);
+    }
+    const GameResult g = Game(1, "0000100", "2026-12-24T19:00:00Z");
+    std::string error;
+    ForgetKeptGames();
+    ASSERT_TRUE(KeepIfBest(RecordOf(g), g, error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(complete));
+    EXPECT_EQ(ReadFile("best/20261224-180000-game1.rec"), RecordOf(whole));
+    EXPECT_FALSE(std::filesystem::exists(cut)) << "no game in it: removed";
+    EXPECT_TRUE(std::filesystem::exists(young)) << "another window may be writing it";
+    EXPECT_TRUE(std::filesystem::exists(others)) << "not a name of ours";
+    const std::vector<KeptGame> kept = ListBest();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].game.score, "0000500");
+}
+
+// Twelve games that rank, in files of other names (kept by hand, or another folder's).
+void WriteTwelveOthers(const std::string& folder) {
+    for (int i = 1; i <= 12; ++i) {
+        char score[8];
+        std::snprintf(score, sizeof score, "%07d", 1000 + i);
+        WriteFile(folder + "/other" + std::to_string(i) + ".rec",
+                  RecordOf(Game(1, score, "2026-12-24T18:00:00Z")));
+    }
+}
+
+TEST(BestGames, PruningRemovesOnlyNamesTheGameGivesAndNeverThroughALink) {
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "best/ a link to another folder" : "best/ a folder");
+        WorkDirectory dir(linked ? "linked" : "plain");
+        std::filesystem::create_directory(linked ? "elsewhere" : "best");
+        if (linked) {
+            std::filesystem::create_directory_symlink("elsewhere", "best");
+        }
+        WriteTwelveOthers(linked ? "elsewhere" : "best");
+        WriteFile("best/20261224-170000-game1.rec",
+                  RecordOf(Game(1, "0000900", "2026-12-24T17:00:00Z")));
+        const GameResult g = Game(2, "0005000", "2026-12-24T19:00:00Z");
+        std::string error;
+        ForgetKeptGames();
+        ASSERT_TRUE(KeepIfBest(RecordOf(g), g, error)) << error;
+        EXPECT_TRUE(std::filesystem::exists("best/" + KeptFileName(g)));
+        for (int i = 1; i <= 12; ++i) {
+            EXPECT_TRUE(std::filesystem::exists("best/other" + std::to_string(i) + ".rec")) << i;
+        }
+        // The game's own name beyond the ten best goes, but not through a link.
+        EXPECT_EQ(std::filesystem::exists("best/20261224-170000-game1.rec"), linked);
+    }
+}
+
+TEST(BestGames, BestThatIsNoFolderIsSaidToBeSo) {
+    WorkDirectory dir("best");
+    EXPECT_EQ(BestFolderTrouble(), "");
+    WriteFile("best", "a file where the folder would be");
+    EXPECT_EQ(BestFolderTrouble(), "best is not a folder");
+    const GameResult g = Game(1, "0001000", "2026-12-24T18:00:00Z");
+    std::string error;
+    EXPECT_FALSE(KeepIfBest(RecordOf(g), g, error));
+    EXPECT_EQ(error, "best is not a folder");
+}
+
+TEST(BestGames, RecordWhoseClaimsDoNotParseIsLeftOutWithItsReason) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"frames 10\n# game 1 score 0000100 level 1 end 9 frames 9\n", "line 1: not a record"},
+        {"#! zader-sim --made-by zader-1.0.0\nframes 10\n# game 1 score 0000100 level one end "
+         "9 frames 9\n",
+         "line 3: # game 1 score 0000100 level one"},
+        {"#! zader-sim --made-by zader-1.0.0\n# final {}\n# game 2 score 0000100 level 1 end 9 "
+         "frames 9\n",
+         "line 3: # game 2 score 0000100 level 1 end 9 frames 9: the games are numbered"},
+        {"#! zader-sim --made-by zader-1.0.0\nframes 10\n# a comment\n", "no game in it"},
+    };
+    for (const Case& c : cases) {
+        WorkDirectory dir("best");
+        std::filesystem::create_directory("best");
+        WriteFile("best/record.rec", c.text);
+        std::vector<std::string> skipped;
+        EXPECT_TRUE(ListBest(&skipped).empty()) << c.text;
+        ASSERT_EQ(skipped.size(), 1u) << c.text;
+        EXPECT_NE(skipped[0].find(std::string("best/record.rec: ") + c.reason), std::string::npos)
+            << skipped[0];
+    }
+}
+
+TEST(BestGames, ListingReadsPastLongCommandsAndFinalDumpsToTheLastGame) {
+    WorkDirectory dir("best");
+    std::filesystem::create_directory("best");
+    std::string text = "#! zader-sim --made-by zader-1.0.0\n";
+    for (int i = 0; i < 200000; ++i) {
+        text += i % 2 == 0 ? "down 30\n" : "up 30\n";  // 1.4 MB, past many buffers
+    }
+    text += "# game 1 score 0000100 level 1 end 9 frames 9 at 2026-12-24T18:00:00Z\n";
+    text += "# final {\"x\":\"" + std::string(10000, '#') + "\"}\n";  // long, with '#'s
+    text += "frames 1\n#\n# game 2 score 0000200 level 3 end 19 frames 9\r\n";
+    WriteFile("best/record.rec", text);
+    std::vector<std::string> skipped;
+    const std::vector<KeptGame> kept = ListBest(&skipped);
+    ASSERT_EQ(kept.size(), 1u) << (skipped.empty() ? "" : skipped[0]);
+    EXPECT_EQ(kept[0].game.number, 2);
+    EXPECT_EQ(kept[0].game.level, 3);
+    WriteFile("best/record.rec", text + std::string(size_t{64} << 20, '\n'));
+    EXPECT_TRUE(ListBest(&skipped).empty());
+    EXPECT_NE(skipped.back().find("longer than a record may be"), std::string::npos);
 }
 
 TEST(BestGames, TableShowsRankScoreLevelLengthDateAndFile) {
