@@ -1,4 +1,7 @@
-// The ten best games kept in best/: listing, ranking, keeping and the table.
+// The ten best games kept in best/: listing, ranking, keeping and the table, and the
+// journals of the sessions that run.
+//
+// Sections: names | listing | ranking | keeping | journals | the table
 
 #include "session/best.h"
 
@@ -25,6 +28,8 @@
 #include "session/games.h"
 #include "session/script.h"
 #include "session/script_files.h"
+
+// ---------------------------------------------------------------- names
 
 namespace {
 
@@ -70,6 +75,8 @@ bool BetterGame(const KeptGame& a, const KeptGame& b) {
     }
     return a.file < b.file;
 }
+
+// ---------------------------------------------------------------- listing
 
 namespace {
 
@@ -245,7 +252,8 @@ std::vector<KeptGame> ListBest(std::vector<std::string>* skipped) {
         std::string reason;
         if (!ReadKeptGame(path, game, reason)) {
             if (skipped != nullptr) {
-                skipped->push_back(path + ": " + reason);
+                skipped->push_back(path + ": ");
+                skipped->back().append(reason);
             }
             continue;
         }
@@ -254,6 +262,8 @@ std::vector<KeptGame> ListBest(std::vector<std::string>* skipped) {
     std::sort(kept.begin(), kept.end(), BetterGame);
     return kept;
 }
+
+// ---------------------------------------------------------------- ranking
 
 bool RanksAmongBest(const std::vector<KeptGame>& kept, const std::string& score) {
     return kept.size() < kKeptGames || score > kept[kKeptGames - 1].game.score;
@@ -281,6 +291,8 @@ void ForgetKeptGames() {
 bool RanksNow(const std::string& score) {
     return RanksAmongBest(KeptNow(), score);
 }
+
+// ---------------------------------------------------------------- keeping
 
 namespace {
 
@@ -403,6 +415,8 @@ bool KeepIfBest(const std::string& text, const GameResult& game, std::string& er
     return true;
 }
 
+// ---------------------------------------------------------------- journals
+
 namespace {
 
 // Now as in a kept file's name: 20270104-155428.
@@ -518,6 +532,8 @@ std::FILE* OpenJournal(std::string& name, std::string& reason) {
 void RemoveJournal(const std::string& name) {
     std::remove((std::string(kBestFolder) + "/" + name).c_str());
 }
+
+// ---------------------------------------------------------------- the table
 
 std::string GameLength(uint64_t frames) {
     const auto seconds = static_cast<uint64_t>(static_cast<double>(frames) / kFramesPerSecond);

@@ -1,6 +1,8 @@
 // The recorder of every session in the window and in zader-sim. The session is written
 // as it goes to a journal (a file of best/ for the window, an anonymous temporary file
 // for zader-sim's --record), never held in memory but by the page, which has no disk.
+//
+// Sections: the recording | the journal | placing | starting and ending
 
 #include "session/record.h"
 
@@ -18,6 +20,8 @@
 #include "session/script.h"
 #include "session/script_files.h"
 #include "session/verify.h"
+
+// ---------------------------------------------------------------- the recording
 
 namespace {
 
@@ -101,6 +105,9 @@ uint64_t recordBound = kDefaultMaxFrames;
 std::string Header();
 
 // Writes to the journal what it must hold: false once it cannot.
+
+// ---------------------------------------------------------------- the journal
+
 bool Write(std::string_view text) {
     Recording& r = *recording;
     if (std::fwrite(text.data(), 1, text.size(), r.journal.get()) != text.size() &&
@@ -172,6 +179,9 @@ bool ReadBack(Take take) {
 
 // Brings the script up to where the program stands now: the frame end it has just
 // reached, or the poll it is in.
+
+// ---------------------------------------------------------------- placing
+
 void PlaceHere() {
     Recording& r = *recording;
     const bool atFrameEnd = machine.framesEnded > 0 && machine.waitPolls == machine.pollsAtFrameEnd;
@@ -325,6 +335,8 @@ void WriteRecord(bool programEnded) {
         RemoveJournal(r.journalName);
     }
 }
+
+// ---------------------------------------------------------------- starting and ending
 
 Recording& NewRecording() {
     static std::unique_ptr<Recording> fresh;
