@@ -316,8 +316,12 @@ bool IsGameMadeName(std::string_view name) {
 // best/ is a link to another folder: nothing is removed there, since what lies at the
 // link's end is not known to be ours.
 bool BestIsLink() {
+#ifdef _WIN32
+    return false;  // the game's files have no links there (machine/host.h)
+#else
     struct stat status {};
     return LinkStatus(kBestFolder, status) && S_ISLNK(status.st_mode);
+#endif
 }
 
 // A keep killed while it wrote leaves NAME.rec.XXXXXXXX.tmp behind, and each kept game
