@@ -96,6 +96,7 @@ struct Recording : MachineDriver {
     bool closed = false;    // ended by closing the window, or stopped at the bound
     std::string finalDump;  // the state as the window was closed
     uint64_t asked = 0;     // the frames plus polls of the record so far
+    uint64_t bytes = 0;     // its length so far
 };
 
 Recording* recording = nullptr;
@@ -134,6 +135,7 @@ void WriteHeader() {
 // what comes before it (the title's keys, lost in the game too) waits in memory.
 void Append(std::string_view text) {
     Recording& r = *recording;
+    r.bytes += text.size();
     if (!r.journal || (!r.headerWritten && !r.options.timeOfDayGiven)) {
         r.body.append(text);
         return;
@@ -214,13 +216,18 @@ uint64_t StepsToHere() {
     return steps;
 }
 
-// Every reader refuses a record of more frames plus polls than the bound, so a session
-// that reaches it is recorded no further: its record ends there as a closed window's
-// does, and the games after it are not kept. Looked at every poll and frame end, each
-// of which adds one at most, so the record stops at the bound exactly.
+// Every reader refuses a record of more frames plus polls than the bound, or longer than
+// kMaxScriptBytes, so a session that reaches either is recorded no further: its record ends there
+// as a closed window's does, and the games after it are not kept. Looked at every poll and frame
+// end, each of which adds one at most, so the record stops at the bound exactly.
 void StopAtBound() {
+    // Room for the opening lines, the last lines and the final dump of a record that
+    // stops at its length: every reader refuses one longer than kMaxScriptBytes (a key
+    // held for days repeats 24.7 times a second, 38 MB a day).
+    constexpr uint64_t kRoomAtTheEnd = uint64_t{1} << 20;
     Recording& r = *recording;
-    if (r.closed || r.asked + StepsToHere() < recordBound) {
+    const bool full = r.bytes + kRoomAtTheEnd >= kMaxScriptBytes;
+    if (r.closed || (r.asked + StepsToHere() < recordBound && !full)) {
         return;
     }
     PlaceHere();
@@ -230,10 +237,18 @@ void StopAtBound() {
     if (r.journal) {
         std::fflush(r.journal.get());
     }
-    std::fprintf(stderr,
-                 "zader: the session has reached %llu frames plus polls, the most a record "
-                 "holds: it is recorded no further, and its later games are not kept\n",
-                 static_cast<unsigned long long>(recordBound));
+    if (full) {
+        std::fprintf(stderr,
+                     "zader: the session's record has reached %llu bytes, near the most a "
+                     "record holds: it is recorded no further, and its later games are not "
+                     "kept\n",
+                     static_cast<unsigned long long>(r.bytes));
+    } else {
+        std::fprintf(stderr,
+                     "zader: the session has reached %llu frames plus polls, the most a record "
+                     "holds: it is recorded no further, and its later games are not kept\n",
+                     static_cast<unsigned long long>(recordBound));
+    }
 }
 
 // Every byte the keyboard controller passes on, as the key it stands for. The bytes
