@@ -2,7 +2,7 @@
 // as it goes to a journal (a file of best/ for the window, an anonymous temporary file
 // for zader-sim's --record), never held in memory but by the page, which has no disk.
 //
-// Sections: the recording | the journal | placing | starting and ending
+// Sections: the recording | the journal | the lines and the notes | starting and ending
 
 #include "session/record.h"
 
@@ -105,10 +105,9 @@ uint64_t recordBound = kDefaultMaxFrames;
 
 std::string Header();
 
-// Writes to the journal what it must hold: false once it cannot.
-
 // ---------------------------------------------------------------- the journal
 
+// Writes to the journal what it must hold: false once it cannot.
 bool Write(std::string_view text) {
     Recording& r = *recording;
     if (std::fwrite(text.data(), 1, text.size(), r.journal.get()) != text.size() &&
@@ -179,11 +178,10 @@ bool ReadBack(Take take) {
     return std::fseek(journal, end, SEEK_SET) == 0 && ok;
 }
 
+// ---------------------------------------------------------------- the lines and the notes
+
 // Brings the script up to where the program stands now: the frame end it has just
 // reached, or the poll it is in.
-
-// ---------------------------------------------------------------- placing
-
 void PlaceHere() {
     Recording& r = *recording;
     const bool atFrameEnd = machine.framesEnded > 0 && machine.waitPolls == machine.pollsAtFrameEnd;
