@@ -34,3 +34,10 @@ target_link_libraries(zader_speaker_capture PRIVATE ${ZADER_CORE} zader_sdl zade
 add_executable(zader_speaker_analyse EXCLUDE_FROM_ALL
                ${PROJECT_SOURCE_DIR}/bench/speaker_analyse.cpp)
 target_link_libraries(zader_speaker_analyse PRIVATE zader_tree)
+# The recorder's resident memory after ten key events and after a million, as the window
+# and zader-sim record.
+add_executable(zader_recorder_memory EXCLUDE_FROM_ALL
+               ${PROJECT_SOURCE_DIR}/bench/recorder_memory.cpp)
+target_link_libraries(zader_recorder_memory PRIVATE zader_session ${ZADER_CORE} zader_headless
+                                                    zader_tree)
+target_compile_definitions(zader_recorder_memory PRIVATE ZADER_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

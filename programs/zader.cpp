@@ -44,6 +44,11 @@ int Refuse(const std::string& reason, bool withUsage) {
 
 // zader --best: the table of the kept games, and a word on the files that are not.
 int PrintBest() {
+    const std::string trouble = BestFolderTrouble();
+    if (!trouble.empty()) {
+        std::fprintf(stderr, "zader: %s: no game can be kept there\n", trouble.c_str());
+        return 1;
+    }
     std::vector<std::string> skipped;
     EnterPlayerDirectory();  // the kept games are the player's, wherever it starts
     const std::vector<KeptGame> kept = ListBest(&skipped);
@@ -99,6 +104,10 @@ int main(int argc, char** argv) {
     }
     EnterPlayerDirectory();  // on Windows, what the launcher does on Linux
     if (best > 0) {
+        const std::string trouble = BestFolderTrouble();
+        if (!trouble.empty()) {
+            return Refuse(trouble + ": no game is kept there", false);
+        }
         const std::vector<KeptGame> kept = ListBest();
         if (static_cast<size_t>(best) > kept.size()) {
             return Refuse(std::to_string(kept.size()) + " game(s) kept in " + kBestFolder +
@@ -109,11 +118,10 @@ int main(int argc, char** argv) {
         game = kept[static_cast<size_t>(best) - 1].game.number;
     }
     ResetMachine();
-    SetGameKeeper(KeepIfBest);
     std::string error;
     // A session is always recorded, so that its best games can be kept; a replay never.
     if ((!replay.empty() && !StartReplay(replay, static_cast<int>(game), error)) ||
-        (replay.empty() && !StartRecording(record, true, error))) {
+        (replay.empty() && !StartRecordingInBest(record, error))) {
         return Refuse(error, false);
     }
     const RunEnd end = RunProgram();

@@ -4,6 +4,7 @@
 // replays one.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct KeptGame {
 // Best first: the higher score, then the earlier end, then the file's name.
 bool BetterGame(const KeptGame& a, const KeptGame& b);
 
+// "" when best/ is a folder or not there yet; else what is wrong with it ("best is not
+// a folder"), which `zader --best` and a keep report.
+std::string BestFolderTrouble();
+
 // The kept games, best first. A file there that is not a record of ours (unreadable, a
 // link, malformed, without a game) is left out and left alone; its name and the reason
 // go to `skipped` when given.
@@ -28,6 +33,23 @@ std::vector<KeptGame> ListBest(std::vector<std::string>* skipped = nullptr);
 
 // True when a game that scored `score` ranks among the ten best of `kept`.
 bool RanksAmongBest(const std::vector<KeptGame>& kept, const std::string& score);
+
+// True when a game that scored `score` would be kept now (KeepIfBest's own list).
+bool RanksNow(const std::string& score);
+
+// KeepIfBest reads best/ once a session, at its first keep: the next keep reads it again.
+void ForgetKeptGames();
+
+// The journal of a session that runs now: best/.session-<start>-<process>.rec, written as
+// the session goes and locked while it runs (flock on POSIX; on Windows a file open in
+// another process cannot be removed), so that another window never takes it for a
+// dead one. Before it is made, the journals of sessions that died (none holds their
+// lock) are removed: their games that ranked were kept as they ended. Returns the file,
+// open for reading and writing, with its name inside best/; nullptr with the reason.
+std::FILE* OpenJournal(std::string& name, std::string& reason);
+
+// Removes this session's journal `name` at its end.
+void RemoveJournal(const std::string& name);
 
 // The name a kept game's record gets: 20261224-180000-game3.rec.
 std::string KeptFileName(const GameResult& game);

@@ -233,6 +233,16 @@ bool ReadRecordNotes(const std::string& text, RecordNotes& notes, std::string& e
     return true;
 }
 
+bool ReadGameNote(const std::string& line, GameResult& game, std::string& reason) {
+    try {
+        game = ParseGame(line);
+    } catch (const NoteError& bad) {
+        reason = bad.reason;
+        return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- dumps
 
 namespace {

@@ -62,6 +62,10 @@ std::string SettingsLines(const std::string& contents);
 // stranger is refused rather than half believed.
 bool ReadRecordNotes(const std::string& text, RecordNotes& notes, std::string& error);
 
+// One "# game" note read alone (the listing of best/ reads no more of a record): false
+// with the reason when it is malformed.
+bool ReadGameNote(const std::string& line, GameResult& game, std::string& reason);
+
 // The first difference between two dumps, leaving out `ms` and the field `lastTick`,
 // which follow the wall clock: "" when there is none, else the name that differs with
 // both values.

@@ -1,12 +1,15 @@
-// The window records every session in memory, as a zader-sim script: the keyboard's
+// The window records every session as a zader-sim script, written as it goes: the keyboard's
 // bytes as `down` and `up` at the exact frame end or wait poll (`frames`, `polls`)
 // where the game took them in, the time of day the random generator was seeded from,
 // the CRC-32 of Colision.tbl, the program's version, zaderdata as it was at start-up,
 // a note for each game as it ends ("# game ..."), and at the end the window's own dump
 // of the whole record ("# final ..."). zader-sim (or zader --replay) plays it back to
-// the same state, frame for frame. Each game that ranks among the ten best is kept in
-// best/ (session/best.h) as it ends; zader --record FILE writes the whole session to
-// FILE at the end as well. zader --replay plays such a record back (session/replay.h).
+// the same state, frame for frame. The window's session goes to a journal in best/
+// (session/best.h), flushed at each game's end; each game that ranks among the ten best
+// is kept from it as it ends, the journal up to there and the dump of that moment.
+// zader --record FILE writes the whole session to FILE at the end as well. zader
+// --replay plays such a record back (session/replay.h). Only the page, without a disk,
+// holds its session in memory.
 //
 // The recorder installs itself as the machine's driver (machine/driver.h), so the backend
 // needs to know nothing of it.
@@ -29,10 +32,21 @@ void SetGameKeeper(GameKeeper keep);
 // when `keepBest`. False with a message naming the file.
 bool StartRecording(const std::string& path, bool keepBest, std::string& error);
 
+// The window's recording: as StartRecording(path, true, error), the session written to a
+// journal in best/ as it goes (the journals of sessions that died removed first), and
+// each game that ranks kept from it by session/best.h's KeepIfBest (the keeper). When best/ cannot
+// hold a journal, that is said on standard error and a temporary file stands in.
+bool StartRecordingInBest(const std::string& path, std::string& error);
+
 // A record to `path` only, no game kept (the tests' recording).
 inline bool StartRecording(const std::string& path, std::string& error) {
     return StartRecording(path, false, error);
 }
+
+// The most frames plus polls a session's record holds: kDefaultMaxFrames (session/
+// script.h), the bound every reader enforces, or a smaller one for a test. A session
+// that reaches it is recorded no further, and says so on standard error.
+void SetRecordBound(uint64_t most);
 
 // zader-sim's recording, after StartRecording: the session driven by `inner` (its script
 // runner), seeded from `timeOfDay`, recorded as the window would. Returns the driver to

@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "backends/sdl/sdl_parts.h"
 #include "machine/backend.h"
@@ -29,8 +28,12 @@ public:
 };
 
 AudioClock audioClock;
-std::unique_ptr<ToneSchedule> toneSchedule;  // while a device plays
-std::unique_ptr<SquareSynth> squareWave;
+// While a device plays. Made and deleted here only, never by the exit handlers: an
+// exit() while the audio thread rests in RestWhileSilent (a lost display, a failed
+// file) would otherwise destroy the condition variable it waits on, and glibc's
+// pthread_cond_destroy waits for that waiter for ever. The process ends with both.
+ToneSchedule* toneSchedule = nullptr;
+SquareSynth* squareWave = nullptr;
 
 void AudioCallback(void*, Uint8* stream, int length) {
     // A long silence: the device's thread sleeps here (SDL keeps calling a paused
@@ -89,9 +92,8 @@ void OpenAudio() {
         audioDevice = 0;
         return;
     }
-    squareWave = std::make_unique<SquareSynth>(have.freq);
-    toneSchedule =
-        std::make_unique<ToneSchedule>(have.freq, have.samples, SquareSynth::kLatency, audioClock);
+    squareWave = new SquareSynth(have.freq);
+    toneSchedule = new ToneSchedule(have.freq, have.samples, SquareSynth::kLatency, audioClock);
     StartAudioLog();
     SDL_PauseAudioDevice(audioDevice, 0);
 }
@@ -142,8 +144,10 @@ void CloseAudio() {
     if (toneSchedule != nullptr) {
         WriteAudioLog(*toneSchedule);
     }
-    toneSchedule.reset();
-    squareWave.reset();
+    delete toneSchedule;  // the device's thread has ended: nothing waits on it now
+    toneSchedule = nullptr;
+    delete squareWave;
+    squareWave = nullptr;
     if (audioOpened) {
         audioOpened = false;
         if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {

@@ -176,6 +176,7 @@ bool BackendOpenScreen(std::string& message) {
         BackendShutdown();
         return false;
     }
+    EndWhenDisplayGoes();  // after SDL has set up its own handlers
     // On X, the backend's own shared memory; else (or if X will not take it) SDL's
     // surface.
     if (!OpenX11Present(window) && SDL_GetWindowSurface(window) == nullptr) {

@@ -15,8 +15,10 @@
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -274,6 +276,24 @@ unsigned long X11PresentWindow() {
     return display != nullptr ? xwindow : 0;
 }
 
+namespace {
+
+// Xlib's own handler calls exit(), whose handlers may wait on the audio thread; the
+// game has nothing to save once its display is gone, so it ends here, at once.
+int EndOnLostDisplay(Display*) {
+    std::fputs(
+        "zader: the display went away (the X server closed the connection); "
+        "the game ends\n",
+        stderr);
+    _exit(kLostDisplayExit);
+}
+
+}  // namespace
+
+void EndWhenDisplayGoes() {
+    XSetIOErrorHandler(EndOnLostDisplay);
+}
+
 #else  // no X11 in this SDL: the window always uses SDL's surface
 
 bool OpenX11Present(SDL_Window*) {
@@ -300,5 +320,6 @@ void* X11PresentDisplay() {
 unsigned long X11PresentWindow() {
     return 0;
 }
+void EndWhenDisplayGoes() {}
 
 #endif

@@ -53,3 +53,10 @@ bool X11PresentOnlyCompletions();
 // same server; this header stays free of Xlib's macros.
 void* X11PresentDisplay();
 unsigned long X11PresentWindow();
+
+// The exit status of a game whose X display went away under it (a logout, a server that
+// ended): it says so on standard error and ends at once.
+constexpr int kLostDisplayExit = 1;
+
+// From now on a lost X display ends the program as above (nothing without X).
+void EndWhenDisplayGoes();

@@ -85,7 +85,6 @@ public:
     // The longest time from a request waking the audio side to the clock read for the
     // buffer after the rest, in timer input clocks.
     uint64_t LongestWake() const { return longestWake_; }
-    double SamplesPerSecond() const { return 1.0 / secondsPerSample_; }
     // The stream's sample that sounds a change stamped `stamp`, on the mapping now.
     double SampleOf(uint64_t stamp) const;
 

@@ -26,8 +26,12 @@ add_test(NAME window.record_replay
 add_test(NAME window.best_games
          COMMAND ${PROJECT_SOURCE_DIR}/tests/window/best_games.sh $<TARGET_FILE:zader>
                  $<TARGET_FILE:zader-sim> ${PROJECT_SOURCE_DIR}/data)
+# The window ends when its X server goes away, its audio thread resting or not.
+add_test(NAME window.lost_display
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/window/lost_display.sh $<TARGET_FILE:zader>
+                 ${PROJECT_SOURCE_DIR}/data)
 set(zader_window_tests window.graphics_failure window.smoke window.installed_launcher
                        window.message_box window.comforts window.record_replay
-                       window.best_games)
+                       window.best_games window.lost_display)
 set_tests_properties(${zader_window_tests} PROPERTIES LABELS window TIMEOUT 120 ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/window/lsan.supp:print_suppressions=0")
