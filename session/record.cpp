@@ -85,6 +85,10 @@ struct Recording : MachineDriver {
     // name in best/ when it is the window's, removed at the end), else in memory.
     std::unique_ptr<std::FILE, FileCloser> journal;
     std::string journalName;
+    // best/'s own calls, set only for the window's session in best/, so that a program
+    // that keeps its games elsewhere (the page) links none of best/'s file handling.
+    bool (*ranks)(const std::string& score) = nullptr;
+    void (*removeJournal)(const std::string& name) = nullptr;
     bool headerWritten = false;
     bool journalFailed = false;  // said once
     std::string body;            // the commands and the notes of the games, in memory
@@ -298,7 +302,7 @@ void NoteGames() {
         std::fflush(r.journal.get());  // a game that has ended is on the disk
     }
     // The window's games are read back from the journal only when they rank.
-    if (!r.keepBest || keeper == nullptr || (r.journal && !RanksNow(ended.score))) {
+    if (!r.keepBest || keeper == nullptr || (r.ranks != nullptr && !r.ranks(ended.score))) {
         return;
     }
     std::string text;
@@ -344,8 +348,8 @@ void WriteRecord(bool programEnded) {
     }
     // The journal has done its work: the games that ranked were kept as they ended.
     r.journal.reset();
-    if (!r.journalName.empty()) {
-        RemoveJournal(r.journalName);
+    if (!r.journalName.empty() && r.removeJournal != nullptr) {
+        r.removeJournal(r.journalName);
     }
 }
 
@@ -396,6 +400,8 @@ bool StartRecordingInBest(const std::string& path, std::string& error) {
     }
     Recording& session = *recording;
     keeper = KeepIfBest;
+    session.ranks = RanksNow;
+    session.removeJournal = RemoveJournal;
     ForgetKeptGames();  // read at the first keep of this session
     std::string reason;
     std::unique_ptr<std::FILE, FileCloser> journal(OpenJournal(session.journalName, reason));
