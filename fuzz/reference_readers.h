@@ -31,6 +31,11 @@ inline bool ParseLong(const std::string& word, bool allowHex, int32_t& value) {
         base = 16;
         ++at;
     }
+    // A byte above 127 is no digit; the library's reading would convert it from a
+    // negative char, which Clang's sign-change sanitizer stops at.
+    if (std::any_of(at, end, [](char c) { return static_cast<unsigned char>(c) > 127; })) {
+        return false;
+    }
     // An unsigned magnitude: from_chars takes no sign of its own for it, so "+-1" and
     // "$-1" are refused, as are an empty word and "0x" (its digits stop at the x).
     // A byte above 0x7F is no digit in any base. It is refused before from_chars, whose

@@ -36,14 +36,16 @@ add_test(NAME web.Page
 add_test(NAME web.Phone
          COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/phone_test.js
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
-set_tests_properties(web.Page web.Phone PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
+# The page's tests wait on its own clock (its test exports), each in a Chromium and on a
+# port of its own, so they run beside one another.
+set_tests_properties(web.Page web.Phone PROPERTIES TIMEOUT 300 ENVIRONMENT
   "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
 # The best games in the page (best.js): kept, proved by zader-sim, replayed, refused.
 add_test(NAME web.BestGames
          COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/best_test.js
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
-set_tests_properties(web.BestGames PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE ENVIRONMENT
+set_tests_properties(web.BestGames PROPERTIES TIMEOUT 300 ENVIRONMENT
   "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
 # Every test of the browser build is labelled `web` (the records' also `records`).
