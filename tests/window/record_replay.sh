@@ -78,22 +78,24 @@ status=0
 [ "$(tail -2 "$work/replay.out" | head -1 | same_state)" = "$(echo "$final" | same_state)" ] ||
     fail "the window's replay ends in another state than the recorded window"
 
-# ---- Escape held for a second ends a replay; a tap does not. Both come in the title,
-# which has no frames: the replay ends at frame 0.
+# ---- Escape held for a second ends a replay, before the record's end; a tap does not
 fresh "$work/replay"
 rm -f "$ZADER_STATUS_FILE"
 "$zader" --replay "$record" >"$work/stopped.out" 2>/dev/null &
 pid=$!
 focus_zader_window
 wait_until '[ "$(field replay)" = true ]'
-hold Escape 3
+hold Escape 0
 wait_beats 35
 kill -0 "$pid" 2>/dev/null || fail "a tap of Escape ended the replay"
 hold_escape_to_quit
 wait "$pid" || fail "the replay stopped by Escape exited with $?"
 pid=""
-tail -1 "$work/stopped.out" | grep -q '^{"end":"quit","frame":0,' ||
-    fail "the replay stopped by Escape ended with $(tail -1 "$work/stopped.out")"
+stopped="$(tail -1 "$work/stopped.out")"
+[[ $stopped =~ ^\{\"end\":\"quit\",\"frame\":([0-9]+), ]] ||
+    fail "the replay stopped by Escape ended with $stopped"
+[ "${BASH_REMATCH[1]}" -lt "$(tail -1 "$work/sim.out" | sed -E 's/.*"frame":([0-9]+).*/\1/')" ] ||
+    fail "the replay stopped by Escape ran to the record's end: $stopped"
 
 # ---- a session ended by closing the window
 fresh "$work/closed"

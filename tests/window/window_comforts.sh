@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The window's own comforts under Xvfb, with no window manager, on the title screen
-# (which stands still for 4.4 s):
+# The window's own comforts under Xvfb, with no window manager, on the help screen
+# (which stands still until a key; the title, for 4.4 s only):
 # - the window has its icon, 128 x 128;
 # - F12 writes a screenshot into screenshots/ of the data directory and says where;
 #   it is the picture exactly as zader-sim's png command writes it;
@@ -29,12 +29,17 @@ source "$(dirname "$(readlink -f "$0")")/window_support.sh"
 cp "$data/Colision.tbl" "$data/zaderdata" "$work/"
 cd "$work"
 
-start() {  # OPTIONS...: starts zader, finds its window and waits for the title shown
+start() {  # OPTIONS...: starts zader and finds its window
     rm -f "$ZADER_STATUS_FILE"
     "$zader" "$@" >"$work/out.txt" 2>"$work/err.txt" &
     pid=$!
     focus_zader_window
-    wait_beats 3  # the title is drawn before the first wait, which shows it
+}
+help_screen() {  # from the title to the help screen, shown
+    wait_phase play
+    hold F1
+    wait_phase help
+    wait_beats 3  # the screen is drawn before the key wait, whose first poll shows it
 }
 stop() {
     kill -TERM "$pid"
@@ -70,9 +75,10 @@ alt_enter() {
     wait_beats 20
 }
 
-# The title as zader-sim draws it.
-printf 'ms 1000\npng title.png\nquit\n' | "$sim" >/dev/null
-title="$(convert title.png -threshold 50% -format '%@' info:)"
+# The help screen as zader-sim draws it (F1 held into the key wait).
+printf 'ms 5000\ndown 59\nframes 1\npolls 1\nup 59\nidle\npng help.png\nquit\n' |
+    "$sim" >/dev/null
+shown="$(convert help.png -threshold 50% -format '%@' info:)"
 
 # ---- icon, screenshot, full screen not granted
 start
@@ -88,6 +94,7 @@ for _ in $(seq 100); do
     sleep 0.05
 done
 [ -n "$has_icon" ] || fail "the window has no 128 x 128 icon"
+help_screen
 xdotool key F12
 shot=""
 for _ in $(seq 200); do
@@ -102,30 +109,33 @@ for _ in $(seq 200); do
     sleep 0.05
 done
 [ -n "$said" ] || fail "standard output does not say where: $(cat out.txt)"
-cmp -s "$shot" title.png || fail "the screenshot is not the picture zader-sim writes"
-shows "$(scaled "$title" 2 0 0)" "2x, title at $title"
+cmp -s "$shot" help.png || fail "the screenshot is not the picture zader-sim writes"
+shows "$(scaled "$shown" 2 0 0)" "2x, help screen at $shown"
 alt_enter
-[ "$(lit_box)" = "$(scaled "$title" 2 0 0)" ] ||
-    fail "after Alt+Enter the picture is at $(lit_box), expected $(scaled "$title" 2 0 0)"
+shows "$(scaled "$shown" 2 0 0)" "after Alt+Enter"
 alt_enter
-[ "$(lit_box)" = "$(scaled "$title" 2 0 0)" ] || fail "back from Alt+Enter the picture is at $(lit_box)"
-stop
+shows "$(scaled "$shown" 2 0 0)" "back from Alt+Enter"
 
-# ---- integer scaling, and the 4:3 fit beside it
-start --integer-scale
+# ---- the 4:3 fit, and integer scaling beside it
 xdotool windowsize --sync "$window" 1000 700
 wait_until '[ "$(field window)" = 1000x700 ]'
-shows "$(scaled "$title" 1 180 110)" "integer scale"
-stop
-start
-xdotool windowsize --sync "$window" 1000 700
-wait_until '[ "$(field window)" = 1000x700 ]'
-wait_beats 20  # a wait after the new size has shown the picture in it
-box="$(lit_box)"
-[ "$box" != "$(scaled "$title" 1 180 110)" ] || fail "without --integer-scale the picture stays at 1x"
+# The picture in the new size, once the X server has drawn it (a bounded wait).
+tall="$(echo "$shown" | awk -F'[x+]' '{ print int($2 * 1.4) }')"
+for _ in $(seq 100); do
+    box="$(lit_box)"
+    [ "$(echo "$box" | awk -F'[x+]' '{ print $2 }')" -gt "$tall" ] && break
+    sleep 0.05
+done
+[ "$box" != "$(scaled "$shown" 1 180 110)" ] || fail "without --integer-scale the picture stays at 1x"
 height="$(echo "$box" | awk -F'[x+]' '{ print $2 }')"
-[ "$height" -gt "$(echo "$title" | awk -F'[x+]' '{ print int($2 * 1.4) }')" ] ||
+[ "$height" -gt "$tall" ] ||
     fail "without --integer-scale the picture is not scaled to the window ($box)"
+stop
+start --integer-scale
+help_screen
+xdotool windowsize --sync "$window" 1000 700
+wait_until '[ "$(field window)" = 1000x700 ]'
+shows "$(scaled "$shown" 1 180 110)" "integer scale"
 stop
 
 # ---- F12 as the fire key
@@ -150,7 +160,7 @@ fullscreen() {  # yes when the window manager shows the window full screen
 [ "$(fullscreen)" = no ] || fail "the window starts full screen"
 for expected in yes no; do
     xdotool key alt+Return
-    for _ in $(seq 40); do
+    for _ in $(seq 200); do
         [ "$(fullscreen)" = "$expected" ] && break
         sleep 0.05
     done

@@ -25,11 +25,16 @@ find_zader_window() {
     echo "$window"
 }
 
-# The window called Zader, focused, in `window`; fails when it never comes.
+# The window called Zader, focused, in `window`; fails when it never comes. A window
+# found before it is mapped cannot have the focus yet (X answers BadMatch).
 focus_zader_window() {
     window="$(find_zader_window)"
     [ -n "$window" ] || fail "no window called Zader"
-    xdotool windowfocus --sync "$window"
+    for _ in $(seq 200); do
+        xdotool windowfocus --sync "$window" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    fail "the window called Zader never took the focus"
 }
 
 # A new data directory DIR as the tests' sessions start: the hit tables, and settings
