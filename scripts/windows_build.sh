@@ -94,7 +94,8 @@ windows_library() {
     mkdir -p "$build/src"
     dpkg-source -x "$build/apt/src/${package}_${version#*:}.dsc" "$source" >/dev/null 2>&1 ||
         { echo "windows_build: dpkg-source could not unpack $package" >&2; return 1; }
-    local maps="-ffile-prefix-map=$source=. -ffile-prefix-map=$source.build=."
+    local maps
+    maps="$(prefix_map "$source" .)$(prefix_map "$source.build" .)"
     local options=(-DCMAKE_C_FLAGS="$maps" -DCMAKE_SHARED_LINKER_FLAGS="$windows_linked"
         -DCMAKE_EXE_LINKER_FLAGS="$windows_linked")
     case "$package" in
@@ -126,7 +127,8 @@ windows_build() {
     windows_library "$build" libpng1.6 || return 1
     png="$windows_prefix"
     # Configured once for the layer folders, then again with their names mapped.
-    local maps="-ffile-prefix-map=$here=." pass
+    local maps pass
+    maps="$(prefix_map "$here" .)"
     for pass in layers maps; do
         cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_TOOLCHAIN_FILE="$here/scripts/mingw-w64.cmake" \

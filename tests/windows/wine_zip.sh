@@ -3,8 +3,9 @@
 # files, the licences and README.txt, and nothing else; the programs need no DLL but
 # SDL2.dll and the system's. Unpacked, zader.exe started in its own folder (as a
 # double click starts it) makes %APPDATA%\Zader with the data files, runs there and
-# draws its title, and writes nothing into its own folder; zader-sim.exe from the zip
-# plays a scenario as the native build does.
+# draws its title, and writes nothing into its own folder; --best there answers from
+# %APPDATA%\Zader; zader-sim.exe from the zip plays a scenario as the native build does.
+# The zip is unpacked into a folder whose name holds a space and a letter outside ASCII.
 #   wine_zip.sh ZIP SOURCE_DIR
 set -euo pipefail
 if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
@@ -20,8 +21,12 @@ trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0
 fail() { echo "$*"; exit 1; }
 
-(cd "$work" && cmake -E tar xf "$zip")
-folder="$work/$(basename "$zip" .zip)"
+# Where a player might unpack it: a folder whose name holds a space and a letter
+# outside ASCII.
+unpacked="$work/Spiel Größe"
+mkdir "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+folder="$unpacked/$(basename "$zip" .zip)"
 [ -d "$folder" ] || fail "the zip holds no folder $(basename "$folder")"
 want="Colision.tbl LICENSE-SDL2.txt README.txt SDL2.dll zader-sim.exe zader.exe zaderdata"
 if [ -f "$source/LICENSE" ]; then
@@ -62,6 +67,9 @@ cmp -s "$appdata/Zader/Colision.tbl" "$folder/Colision.tbl" &&
     cmp -s "$appdata/Zader/zaderdata" "$folder/zaderdata" ||
     fail "%APPDATA%\\Zader holds: $(ls "$appdata/Zader" 2>&1)"
 [ "$(ls "$folder")" = "$before" ] || fail "zader.exe wrote into its own folder: $(ls "$folder")"
+(cd "$folder" && "$wine" zader.exe --best >"$work/best.out" 2>&1) ||
+    fail "--best from the zip failed"
+grep -q '(no game kept yet)' "$work/best.out" || fail "--best from the zip: $(cat "$work/best.out")"
 
 cp "$source"/data/* "$source/tests/scenarios/title_screen.sim" "$work/"
 (cd "$work" && "$wine" "$folder/zader-sim.exe" title_screen.sim >sim.out 2>/dev/null) ||
