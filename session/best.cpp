@@ -395,6 +395,10 @@ void PruneBeyondTen(std::vector<KeptGame>& kept) {
 }  // namespace
 
 bool KeepIfBest(const std::string& text, const GameResult& game, std::string& error) {
+    return KeepTextIfBest(text, game, error);
+}
+
+bool KeepTextIfBest(std::string_view text, const GameResult& game, std::string& error) {
     const std::string trouble = BestFolderTrouble();
     if (!trouble.empty()) {
         error = trouble;
