@@ -473,8 +473,12 @@ namespace {
 // minute, in case its session has yet to lock it.
 void RemoveDeadJournals(int directory) {
     constexpr time_t kMakingSeconds = 60;
-    DIR* listing = fdopendir(dup(directory));
+    const int copy = dup(directory);
+    DIR* listing = copy >= 0 ? fdopendir(copy) : nullptr;
     if (listing == nullptr) {
+        if (copy >= 0) {
+            close(copy);
+        }
         return;
     }
     const time_t now = std::time(nullptr);
