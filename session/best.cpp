@@ -395,6 +395,10 @@ void PruneBeyondTen(std::vector<KeptGame>& kept) {
 }  // namespace
 
 bool KeepIfBest(const std::string& text, const GameResult& game, std::string& error) {
+    return KeepTextIfBest(text, game, error);
+}
+
+bool KeepTextIfBest(std::string_view text, const GameResult& game, std::string& error) {
     const std::string trouble = BestFolderTrouble();
     if (!trouble.empty()) {
         error = trouble;
@@ -469,8 +473,12 @@ namespace {
 // minute, in case its session has yet to lock it.
 void RemoveDeadJournals(int directory) {
     constexpr time_t kMakingSeconds = 60;
-    DIR* listing = fdopendir(dup(directory));
+    const int copy = dup(directory);
+    DIR* listing = copy >= 0 ? fdopendir(copy) : nullptr;
     if (listing == nullptr) {
+        if (copy >= 0) {
+            close(copy);
+        }
         return;
     }
     const time_t now = std::time(nullptr);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "session/games.h"
@@ -58,6 +59,8 @@ std::string KeptFileName(const GameResult& game);
 // ranks among the ten best, and removes the records that fall beyond ten. False with the
 // reason when it could not be written.
 bool KeepIfBest(const std::string& text, const GameResult& game, std::string& error);
+// The same for a text held anywhere (the window's journal, mapped).
+bool KeepTextIfBest(std::string_view text, const GameResult& game, std::string& error);
 
 // The table `zader --best` prints: rank, score, level, length (m:ss), date, file.
 std::string BestTable(const std::vector<KeptGame>& kept);

@@ -6,6 +6,11 @@
 
 #include "session/record.h"
 
+#ifndef _WIN32
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -287,6 +292,54 @@ std::string Header() {
     return text;
 }
 
+// Keeps the game that has just ended from the journal without a copy of it in memory:
+// the final dump goes on the journal's end for the moment, the journal is mapped and
+// saved as it stands, and the dump is cut off again. True when that was done, the game
+// kept or its failure said; false where the journal cannot be mapped (Windows), and
+// the caller keeps it from a copy.
+bool KeepFromJournal(const GameResult& ended) {
+#ifdef _WIN32
+    static_cast<void>(ended);
+    return false;
+#else
+    Recording& r = *recording;
+    if (!r.headerWritten) {
+        WriteHeader();
+    }
+    std::FILE* journal = r.journal.get();
+    const long end = std::ftell(journal);
+    if (r.journalFailed || end < 0) {
+        return false;
+    }
+    const std::string final = "# final " + DumpJson({}) + "\n";
+    const size_t size = static_cast<size_t>(end) + final.size();
+    void* mapped = MAP_FAILED;
+    if (std::fwrite(final.data(), 1, final.size(), journal) == final.size() &&
+        std::fflush(journal) == 0) {
+        mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, fileno(journal), 0);
+    }
+    std::clearerr(journal);
+    bool done = false;
+    if (mapped != MAP_FAILED) {
+        std::string error;
+        if (!KeepTextIfBest(std::string_view(static_cast<const char*>(mapped), size), ended,
+                            error)) {
+            std::fprintf(stderr, "zader: game %d (score %s) cannot be kept: %s\n", ended.number,
+                         ended.score.c_str(), error.c_str());
+        }
+        munmap(mapped, size);
+        done = true;
+    }
+    // The session goes on from the game's note, as if the dump had never been there.
+    if (ftruncate(fileno(journal), end) != 0 || std::fseek(journal, end, SEEK_SET) != 0) {
+        r.journalFailed = true;
+        std::fprintf(stderr,
+                     "zader: cannot write the session's journal: games are no longer kept\n");
+    }
+    return done;
+#endif
+}
+
 // At each wait: a game that has just ended is noted, and kept when it ranks among the
 // ten best. The record kept ends here, so that its replay ends where the game did.
 void NoteGames() {
@@ -305,8 +358,11 @@ void NoteGames() {
     if (!r.keepBest || keeper == nullptr || (r.ranks != nullptr && !r.ranks(ended.score))) {
         return;
     }
-    std::string text;
     std::string error;
+    if (r.journal && KeepFromJournal(ended)) {
+        return;
+    }
+    std::string text;
     if (!ReadBack([&text](std::string_view piece) {
             text.append(piece);
             return true;
