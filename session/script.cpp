@@ -324,8 +324,10 @@ LineEnd ReadLine(Bytes& in, std::string& text, size_t& total) {
         }
         text.push_back(static_cast<char>(c));
         if (text.size() > kMaxLineBytes + 1) {  // room for a "\r" before the "\n"
+            // A line of blanks alone is no comment: it is too long like any other.
             const size_t start = text.find_first_not_of(" \t");
-            longComment = text[start] == '#' && text.compare(start, 2, "#!") != 0;
+            longComment = start != std::string::npos && text[start] == '#' &&
+                          text.compare(start, 2, "#!") != 0;
             if (!longComment) {
                 return LineEnd::TooLong;
             }
