@@ -3,8 +3,8 @@
 
 #include <cstdio>
 #include <iostream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/headless/headless.h"
@@ -68,7 +68,7 @@ int Verify(const std::string& path) {
     if (!LoadRecord(path, record, error) || !PrepareReplay(record, error)) {
         return Refuse(error, false);
     }
-    VerifyRunner runner(record.commands);
+    VerifyRunner runner(std::move(record.script));
     ResetMachine();
     ResetHeadless(&runner, StartingTimeOfDay(record.options));
     const RunEnd end = RunProgram();
@@ -122,24 +122,18 @@ int main(int argc, char** argv) {
         return Refuse("only one script", true);
     }
     RunOptions options;
-    std::vector<Command> commands;
+    Script script;
     bool parsed = false;
-    std::ostringstream text;
+    const std::string name = rest.empty() ? "standard input" : rest[0];
     if (!rest.empty()) {
         std::string contents;
         if (!ReadScriptFile(rest[0], contents, error)) {
             return Refuse(error, false);
         }
-        text << contents;
+        parsed = ParseScriptText(std::move(contents), ScriptKind::Script, script, options, error);
     } else {
-        // No more than a script may hold: ParseScript refuses what goes beyond.
-        std::string contents(kMaxScriptBytes + 1, '\0');
-        std::cin.read(contents.data(), static_cast<std::streamsize>(contents.size()));
-        contents.resize(static_cast<size_t>(std::cin.gcount()));
-        text << contents;
+        parsed = ParseScript(std::cin, ScriptKind::Script, script, options, error);
     }
-    std::istringstream script(text.str());
-    parsed = ParseScript(script, ScriptKind::Script, commands, options, error);
     if (!parsed) {
         return Refuse(error, false);
     }
@@ -147,8 +141,8 @@ int main(int argc, char** argv) {
     // to a record: only its notes are read as a record's).
     if (!options.madeBy.empty()) {
         RecordNotes notes;
-        if (!ReadRecordNotes(text.str(), notes, error)) {
-            return Refuse((rest.empty() ? "standard input" : rest[0]) + ": " + error, false);
+        if (!ReadRecordNotes(script.Text(), notes, error)) {
+            return Refuse(name + ": " + error, false);
         }
         if (notes.settingsGiven) {
             OverlayTextFile("zaderdata", notes.settings);
@@ -160,7 +154,7 @@ int main(int argc, char** argv) {
         return Refuse(error, false);
     }
 
-    ScriptRunner runner(std::move(commands), options.dumpAtExit, "zader-sim");
+    ScriptRunner runner(std::move(script), options.dumpAtExit, "zader-sim");
     ResetMachine();
     const uint32_t timeOfDay = StartingTimeOfDay(options);
     MachineDriver* driver = &runner;

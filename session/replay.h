@@ -24,7 +24,7 @@ bool PrepareReplay(const LoadedRecord& record, std::string& error);
 bool StartReplay(const std::string& path, int game, std::string& error);
 
 // The same for a record's text already in memory (dropped onto the page), named `name`.
-bool StartReplayOf(const std::string& name, const std::string& text, int game, std::string& error);
+bool StartReplayOf(const std::string& name, std::string text, int game, std::string& error);
 
 // The whole session.
 inline bool StartReplay(const std::string& path, std::string& error) {

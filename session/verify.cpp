@@ -4,6 +4,8 @@
 
 #include "session/verify.h"
 
+#include <utility>
+
 #include "session/script_files.h"
 #include "zader_version.h"
 
@@ -13,14 +15,15 @@ std::string ProgramVersion() {
 
 // ---------------------------------------------------------------- reading
 
-bool ParseRecord(const std::string& name, const std::string& text, LoadedRecord& record,
+bool ParseRecord(const std::string& name, std::string text, LoadedRecord& record,
                  std::string& error) {
     // A record may come from anyone: it may hold only what the recorder writes.
-    if (!ParseScriptText(text, ScriptKind::Record, record.commands, record.options, error)) {
+    if (!ParseScriptText(std::move(text), ScriptKind::Record, record.script, record.options,
+                         error)) {
         error = name + ": " + error;
         return false;
     }
-    if (!ReadRecordNotes(text, record.notes, error)) {
+    if (!ReadRecordNotes(record.script.Text(), record.notes, error)) {
         error = name + ": " + error;
         return false;
     }
@@ -32,13 +35,12 @@ bool LoadRecord(const std::string& path, LoadedRecord& record, std::string& erro
     if (!ReadScriptFile(path, text, error)) {
         return false;
     }
-    return ParseRecord(path, text, record, error);
+    return ParseRecord(path, std::move(text), record, error);
 }
 
 // ---------------------------------------------------------------- replaying
 
-VerifyRunner::VerifyRunner(std::vector<Command> commands)
-    : ScriptRunner(std::move(commands), false, "zader-sim") {
+VerifyRunner::VerifyRunner(Script script) : ScriptRunner(std::move(script), false, "zader-sim") {
     SetQuiet();
 }
 

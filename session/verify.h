@@ -11,7 +11,7 @@
 #include "session/script.h"
 
 struct LoadedRecord {
-    std::vector<Command> commands;
+    Script script;
     RunOptions options;
     RecordNotes notes;
 };
@@ -23,13 +23,13 @@ std::string ProgramVersion();
 // its notes. False with "PATH: line N: TEXT: reason" or "cannot read PATH".
 bool LoadRecord(const std::string& path, LoadedRecord& record, std::string& error);
 // The same for a record's text already in memory, named `name` in messages.
-bool ParseRecord(const std::string& name, const std::string& text, LoadedRecord& record,
+bool ParseRecord(const std::string& name, std::string text, LoadedRecord& record,
                  std::string& error);
 
 // The script runner of a verification: prints nothing, and notes each game as it ends.
 class VerifyRunner : public ScriptRunner {
 public:
-    explicit VerifyRunner(std::vector<Command> commands);
+    explicit VerifyRunner(Script script);
     void OnWait(WaitReason reason) override;
     void OnFrameEnd() override;
     const std::vector<GameResult>& Games() const { return watch_.Games(); }

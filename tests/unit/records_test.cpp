@@ -129,11 +129,11 @@ TEST(RecordHeader, HashBangLineReadsBackAsTheSameOptions) {
               "#! zader-sim --time-of-day 8639999 --dump-at-exit --check-crc32 "
               "Colision.tbl=0123abcd --check-crc32 zaderdata=fedc9876");
     std::istringstream in(line + "\nframes 1\n");
-    std::vector<Command> commands;
+    Script commands;
     RunOptions read;
     std::string error;
     ASSERT_TRUE(ParseScript(in, ScriptKind::Record, commands, read, error)) << error;
-    EXPECT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands.Count(), 1u);
     EXPECT_TRUE(read.timeOfDayGiven);
     EXPECT_EQ(read.timeOfDay, written.timeOfDay);
     EXPECT_TRUE(read.dumpAtExit);
@@ -319,8 +319,8 @@ TEST(ScriptText, ReadsAsTheStreamDoes) {
         for (const std::string& script : cases) {
             SCOPED_TRACE(script.substr(0, 60));
             std::istringstream in(script);
-            std::vector<Command> fromStream;
-            std::vector<Command> fromText;
+            Script fromStream;
+            Script fromText;
             RunOptions streamOptions;
             RunOptions textOptions;
             std::string streamError;
@@ -328,7 +328,7 @@ TEST(ScriptText, ReadsAsTheStreamDoes) {
             EXPECT_EQ(ParseScript(in, kind, fromStream, streamOptions, streamError),
                       ParseScriptText(script, kind, fromText, textOptions, textError));
             EXPECT_EQ(streamError, textError);
-            EXPECT_EQ(fromStream.size(), fromText.size());
+            EXPECT_EQ(fromStream.Count(), fromText.Count());
             EXPECT_EQ(streamOptions.timeOfDayGiven, textOptions.timeOfDayGiven);
             EXPECT_EQ(streamOptions.timeOfDay, textOptions.timeOfDay);
         }
@@ -362,7 +362,7 @@ TEST_F(Records, WindowReplayRefusesWhatTheRecorderNeverWrites) {
             << error;
         // The same lines are a script's to use.
         std::istringstream in(script);
-        std::vector<Command> commands;
+        Script commands;
         RunOptions options;
         EXPECT_TRUE(ParseScript(in, ScriptKind::Script, commands, options, error) ||
                     std::string(line) == "set boulderCount 32767")
@@ -381,7 +381,7 @@ TEST_F(Records, WindowReplayRefusesWhatTheRecorderNeverWrites) {
 // first) notes them and the time of day.
 class RecordedSession : public ScriptRunner {
 public:
-    RecordedSession(std::vector<Command> commands, MachineDriver& recorder)
+    RecordedSession(Script commands, MachineDriver& recorder)
         : ScriptRunner(std::move(commands), false, "test"), recorder_(recorder) {}
     uint32_t TimeOfDay(uint32_t clockValue) override { return recorder_.TimeOfDay(clockValue); }
 
@@ -389,9 +389,9 @@ private:
     MachineDriver& recorder_;
 };
 
-std::vector<Command> Commands(const std::string& script) {
+Script Commands(const std::string& script) {
     std::istringstream in(script);
-    std::vector<Command> commands;
+    Script commands;
     RunOptions options;
     std::string error;
     EXPECT_TRUE(ParseScript(in, ScriptKind::Script, commands, options, error)) << error;
