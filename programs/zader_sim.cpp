@@ -1,6 +1,7 @@
 // zader-sim: the game on the headless backend, driven by a script of commands that
 // run while the program waits, printing JSON lines on standard output.
 
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -27,8 +28,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: zader-sim [--seed N] [--time-of-day T] [--dump-at-exit]\n"
-    "                 [--check-crc32 FILE=XXXXXXXX ...] [--record FILE] [SCRIPT]\n"
-    "       zader-sim --verify RECORD\n"
+    "                 [--check-crc32 FILE=XXXXXXXX ...] [--record FILE]\n"
+    "                 [--max-frames N] [SCRIPT]\n"
+    "       zader-sim --verify RECORD [--max-frames N]\n"
     "Runs Zader on a headless machine: virtual clock, scripted keys, recorded speaker.\n"
     "Commands come from SCRIPT, or from standard input without it; output is JSON lines.\n"
     "  frames N | ms N | idle          let the program run\n"
@@ -50,6 +52,9 @@ constexpr const char* kUsage =
     "  --record FILE            write the session to FILE as the window records it\n"
     "  --verify RECORD          replay a record and check every game it claims and its\n"
     "                           final dump: one JSON line, exit 0 if all hold, else 64\n"
+    "  --max-frames N           refuse a script or record that asks for more than N\n"
+    "                           frames (frames, polls and ms together; default 46981541,\n"
+    "                           seven days)\n"
     "A script whose first line is \"#! zader-sim OPTIONS\" (as zader --record writes)\n"
     "brings its own options; those of the command line come after them. A record\n"
     "(its first line says --made-by) replays on the settings it carries, never on the\n"
@@ -62,10 +67,10 @@ int Refuse(const std::string& reason, bool withUsage) {
 
 // zader-sim --verify RECORD: the record replayed on the headless machine and every claim
 // it makes held against what the replay gave.
-int Verify(const std::string& path) {
+int Verify(const std::string& path, uint64_t maxFrames) {
     LoadedRecord record;
     std::string error;
-    if (!LoadRecord(path, record, error) || !PrepareReplay(record, error)) {
+    if (!LoadRecord(path, record, error, maxFrames) || !PrepareReplay(record, error)) {
         return Refuse(error, false);
     }
     VerifyRunner runner(std::move(record.script));
@@ -85,6 +90,9 @@ int main(int argc, char** argv) {
     UseBinaryStandardStreams();  // the same bytes out on every system
     std::vector<std::string> words;
     std::string recordPath;
+    std::string verifyPath;
+    bool verify = false;
+    uint64_t maxFrames = kDefaultMaxFrames;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help") {
@@ -95,20 +103,33 @@ int main(int argc, char** argv) {
             std::printf("zader-sim %s\n", kZaderVersion);
             return 0;
         }
-        if (arg == "--verify") {
-            if (argc != 3 || i != 1) {
-                return Refuse("--verify takes one record and nothing else", true);
-            }
-            return Verify(argv[2]);
-        }
-        if (arg == "--record") {
+        if (arg == "--verify" || arg == "--record" || arg == "--max-frames") {
             if (i + 1 >= argc) {
-                return Refuse("--record takes a file", true);
+                return Refuse(arg + ": the value is missing", true);
             }
-            recordPath = argv[++i];
+            const std::string value = argv[++i];
+            long long number = 0;
+            if (arg == "--max-frames") {
+                if (!ParseWhole(value, 0, 1000000000000ll, number)) {
+                    return Refuse("--max-frames takes a whole number from 0 to 1000000000000",
+                                  true);
+                }
+                maxFrames = static_cast<uint64_t>(number);
+            } else if (arg == "--verify") {
+                verify = true;
+                verifyPath = value;
+            } else {
+                recordPath = value;
+            }
             continue;
         }
         words.push_back(arg);
+    }
+    if (verify) {
+        if (!words.empty() || !recordPath.empty()) {
+            return Refuse("--verify takes one record and nothing else but --max-frames", true);
+        }
+        return Verify(verifyPath, maxFrames);
     }
     // The command line is read twice: for the script's name first, then after the
     // script's own "#!" options, so that those of the command line win.
@@ -130,9 +151,10 @@ int main(int argc, char** argv) {
         if (!ReadScriptFile(rest[0], contents, error)) {
             return Refuse(error, false);
         }
-        parsed = ParseScriptText(std::move(contents), ScriptKind::Script, script, options, error);
+        parsed = ParseScriptText(std::move(contents), ScriptKind::Script, script, options, error,
+                                 maxFrames);
     } else {
-        parsed = ParseScript(std::cin, ScriptKind::Script, script, options, error);
+        parsed = ParseScript(std::cin, ScriptKind::Script, script, options, error, maxFrames);
     }
     if (!parsed) {
         return Refuse(error, false);

@@ -66,17 +66,19 @@ bool PrepareReplay(const LoadedRecord& record, std::string& error) {
     return CheckDataFiles(record.options, error);
 }
 
-bool StartReplay(const std::string& path, int game, std::string& error) {
+bool StartReplay(const std::string& path, int game, std::string& error, uint64_t maxFrames) {
     std::string text;
     if (!ReadScriptFile(path, text, error)) {
         return false;
     }
-    return StartReplayOf(path, std::move(text), game, error);
+    return StartReplayOf(path, std::move(text), game, error, maxFrames);
 }
 
-bool StartReplayOf(const std::string& name, std::string text, int game, std::string& error) {
+bool StartReplayOf(const std::string& name, std::string text, int game, std::string& error,
+                   uint64_t maxFrames) {
     LoadedRecord record;
-    if (!ParseRecord(name, std::move(text), record, error) || !PrepareReplay(record, error)) {
+    if (!ParseRecord(name, std::move(text), record, error, maxFrames) ||
+        !PrepareReplay(record, error)) {
         return false;
     }
     uint64_t shownFrom = 0;

@@ -12,6 +12,7 @@
 
 #include "machine/textfile_errors.h"
 #include "machine/textfile_overlay.h"
+#include "platform/timer.h"
 #include "platform/vga.h"
 #include "session/dump.h"
 #include "session/fields.h"
@@ -354,6 +355,20 @@ bool CommandWords(std::string_view text, int line, std::vector<std::string_view>
     return !words.empty() && words[0][0] != '#';
 }
 
+// The frames a command lets the program run: frames and polls count one each (a poll
+// takes a tick at most, and no tick is shorter than a frame's), ms as the frames of the
+// game's fast clock that fit in that time, rounded up.
+uint64_t FramesAskedFor(const Command& c) {
+    const auto count = static_cast<uint64_t>(c.number);
+    switch (c.op) {
+        case Op::Frames:
+        case Op::Polls: return count;
+        case Op::Ms:
+            return (count * kTimerInputHz + kFrameClocks * 1000 - 1) / (kFrameClocks * 1000);
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 bool Script::Next(ScriptCursor& cursor, Command& c) const {
@@ -376,7 +391,7 @@ bool Script::Next(ScriptCursor& cursor, Command& c) const {
 }
 
 bool ParseScriptText(std::string contents, ScriptKind kind, Script& script, RunOptions& options,
-                     std::string& error) {
+                     std::string& error, uint64_t maxFrames) {
     script = Script{};
     script.text_ = std::move(contents);
     script.kind_ = kind;
@@ -438,12 +453,17 @@ bool ParseScriptText(std::string contents, ScriptKind kind, Script& script, RunO
             return fail(bad.reason);
         }
         ++script.count_;
+        script.frames_ += FramesAskedFor(c);
+        if (script.frames_ > maxFrames) {
+            return fail("the script asks for more than " + std::to_string(maxFrames) +
+                        " frames in all (frames, polls and ms counted together)");
+        }
     }
     return true;
 }
 
 bool ParseScript(std::istream& in, ScriptKind kind, Script& script, RunOptions& options,
-                 std::string& error) {
+                 std::string& error, uint64_t maxFrames) {
     std::string text;
     if (std::streambuf* bytes = in.rdbuf()) {
         // No further than the reader would go: the first NUL byte, or past 64 MiB.
@@ -460,7 +480,7 @@ bool ParseScript(std::istream& in, ScriptKind kind, Script& script, RunOptions& 
             }
         }
     }
-    return ParseScriptText(std::move(text), kind, script, options, error);
+    return ParseScriptText(std::move(text), kind, script, options, error, maxFrames);
 }
 
 // ---------------------------------------------------------------- data files

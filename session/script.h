@@ -16,7 +16,8 @@ struct FieldInfo;
 // seven days of frames at 77.68 a second (15360 clocks of the timer's 1,193,182 Hz
 // input each). zader-sim, its --verify and the window's replays share it, and the
 // recorder stops before a session passes it, so every kept record stays within it.
-constexpr uint64_t kDefaultMaxFrames = 7ULL * 86400 * 1193182 / 15360;
+constexpr uint64_t kFrameClocks = 15360;
+constexpr uint64_t kDefaultMaxFrames = 7ULL * 86400 * 1193182 / kFrameClocks;
 static_assert(kDefaultMaxFrames == 46'981'541);
 
 enum class Op { Frames, Ms, Polls, Idle, Down, Up, Set, Dump, Pixel, Png, Raw, Quit };
@@ -87,6 +88,9 @@ public:
     ScriptKind Kind() const { return kind_; }
     // The commands it holds.
     size_t Count() const { return count_; }
+    // The frames it asks for: those of its frames and polls, and of its ms at the
+    // game's 77.68 frames a second.
+    uint64_t Frames() const { return frames_; }
     const std::string& Text() const { return text_; }
 
     // Reads the command after `cursor` into `c` and moves the cursor past it; false at
@@ -95,25 +99,26 @@ public:
 
 private:
     friend bool ParseScriptText(std::string text, ScriptKind kind, Script& script,
-                                RunOptions& options, std::string& error);
+                                RunOptions& options, std::string& error, uint64_t maxFrames);
 
     std::string text_;
     ScriptKind kind_ = ScriptKind::Script;
     size_t count_ = 0;
+    uint64_t frames_ = 0;
 };
 
 // Reads a whole script into `script` before anything runs. A first line "#! zader-sim
 // OPTIONS" adds its options to `options`. False after the first bad line, with "line
 // N: TEXT: reason" in `error` (every byte of TEXT outside printable ASCII as \xNN): a
 // command the kind does not allow, a line longer than 4,096 bytes (but for a comment,
-// which is skipped whatever its length) or holding a NUL byte, or more than 64 MiB in
-// all.
+// which is skipped whatever its length) or holding a NUL byte, the line where the
+// frames asked for (Script::Frames) pass `maxFrames`, or more than 64 MiB in all.
 bool ParseScriptText(std::string text, ScriptKind kind, Script& script, RunOptions& options,
-                     std::string& error);
+                     std::string& error, uint64_t maxFrames = kDefaultMaxFrames);
 // The same from a stream (standard input), read to its end, to the first NUL byte or to
 // more than 64 MiB, whichever comes first.
 bool ParseScript(std::istream& in, ScriptKind kind, Script& script, RunOptions& options,
-                 std::string& error);
+                 std::string& error, uint64_t maxFrames = kDefaultMaxFrames);
 
 // The words of `text`, split at blanks (space, tab, line ends, form feed).
 std::vector<std::string> Words(std::string_view text);

@@ -16,10 +16,10 @@ std::string ProgramVersion() {
 // ---------------------------------------------------------------- reading
 
 bool ParseRecord(const std::string& name, std::string text, LoadedRecord& record,
-                 std::string& error) {
+                 std::string& error, uint64_t maxFrames) {
     // A record may come from anyone: it may hold only what the recorder writes.
-    if (!ParseScriptText(std::move(text), ScriptKind::Record, record.script, record.options,
-                         error)) {
+    if (!ParseScriptText(std::move(text), ScriptKind::Record, record.script, record.options, error,
+                         maxFrames)) {
         error = name + ": " + error;
         return false;
     }
@@ -30,12 +30,13 @@ bool ParseRecord(const std::string& name, std::string text, LoadedRecord& record
     return true;
 }
 
-bool LoadRecord(const std::string& path, LoadedRecord& record, std::string& error) {
+bool LoadRecord(const std::string& path, LoadedRecord& record, std::string& error,
+                uint64_t maxFrames) {
     std::string text;
     if (!ReadScriptFile(path, text, error)) {
         return false;
     }
-    return ParseRecord(path, std::move(text), record, error);
+    return ParseRecord(path, std::move(text), record, error, maxFrames);
 }
 
 // ---------------------------------------------------------------- replaying

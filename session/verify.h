@@ -3,6 +3,7 @@
 // game it claims and against its final dump (zader-sim --verify).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,13 @@ struct LoadedRecord {
 std::string ProgramVersion();
 
 // Reads the record at `path`: its commands (only those a record holds), its options and
-// its notes. False with "PATH: line N: TEXT: reason" or "cannot read PATH".
-bool LoadRecord(const std::string& path, LoadedRecord& record, std::string& error);
+// its notes. False with "PATH: line N: TEXT: reason" or "cannot read PATH"; a record
+// that asks for more than `maxFrames` frames is refused on the line that passes them.
+bool LoadRecord(const std::string& path, LoadedRecord& record, std::string& error,
+                uint64_t maxFrames = kDefaultMaxFrames);
 // The same for a record's text already in memory, named `name` in messages.
 bool ParseRecord(const std::string& name, std::string text, LoadedRecord& record,
-                 std::string& error);
+                 std::string& error, uint64_t maxFrames = kDefaultMaxFrames);
 
 // The script runner of a verification: prints nothing, and notes each game as it ends.
 class VerifyRunner : public ScriptRunner {
