@@ -57,8 +57,8 @@ constexpr const char* kUsage =
     "                           seven days)\n"
     "A script whose first line is \"#! zader-sim OPTIONS\" (as zader --record writes)\n"
     "brings its own options; those of the command line come after them. A record\n"
-    "(its first line says --made-by) replays on the settings it carries, never on the\n"
-    "zaderdata here.\n";
+    "(its first line says --made-by) holds only frames, polls, down, up and quit, and\n"
+    "replays on the settings it carries, never on the zaderdata here.\n";
 
 int Refuse(const std::string& reason, bool withUsage) {
     std::fprintf(stderr, "zader-sim: %s\n%s", reason.c_str(), withUsage ? kUsage : "");
@@ -159,9 +159,9 @@ int main(int argc, char** argv) {
     if (!parsed) {
         return Refuse(error, false);
     }
-    // A record of ours replays on the settings it brought (a script may add commands
-    // to a record: only its notes are read as a record's).
-    if (!options.madeBy.empty()) {
+    // A record of ours (its "#!" line says --made-by) holds only the recorder's
+    // commands, and replays on the settings it brought.
+    if (script.Kind() == ScriptKind::Record) {
         RecordNotes notes;
         if (!ReadRecordNotes(script.Text(), notes, error)) {
             return Refuse(name + ": " + error, false);

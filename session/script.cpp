@@ -437,6 +437,13 @@ bool ParseScriptText(std::string contents, ScriptKind kind, Script& script, RunO
             if (!rest.empty()) {
                 return fail("'" + rest[0] + "' is not an option");
             }
+            // A record of ours is a record wherever it is read: only the recorder's
+            // commands, whoever runs it.
+            RunOptions own;
+            ParseRunOptions(optionWords, own, rest, reason);
+            if (!own.madeBy.empty()) {
+                script.kind_ = ScriptKind::Record;
+            }
             continue;
         }
         if (!CommandWords(text, line, words)) {
@@ -445,7 +452,7 @@ bool ParseScriptText(std::string contents, ScriptKind kind, Script& script, RunO
         if (script.kind_ == ScriptKind::Record && !RecorderWrites(words[0])) {
             return fail(
                 "a record holds only frames, polls, down, up and quit, as the "
-                "recorder writes them");
+                "recorder writes them (a script that needs more has no --made-by)");
         }
         try {
             ParseCommand(words, line, text, c);

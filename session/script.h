@@ -67,8 +67,10 @@ bool ParseRunOptions(const std::vector<std::string>& words, RunOptions& options,
 std::string HashBangLine(const RunOptions& options);
 
 // What a script may hold. A script run by zader-sim may hold every command. A record
-// played where it may come from someone else (zader --replay) may hold only what the
-// recorder writes: the "#!" line, comments, frames, polls, down, up and quit.
+// may hold only what the recorder writes: the "#!" line, comments, frames, polls, down,
+// up and quit. A record played where it may come from someone else (zader --replay,
+// --verify) is read as one; so is every script whose "#!" line says --made-by, by
+// every reader, zader-sim SCRIPT included.
 enum class ScriptKind { Script, Record };
 
 // Where a reading of a script's commands stands (Script::Next).
