@@ -11,6 +11,7 @@
 #include "backends/headless/headless.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "machine/textfile_errors.h"
 #include "machine/textfile_overlay.h"
 #include "platform/runtime.h"
 #include "session/dump.h"
@@ -61,7 +62,8 @@ constexpr const char* kUsage =
     "replays on the settings it carries, never on the zaderdata here.\n";
 
 int Refuse(const std::string& reason, bool withUsage) {
-    std::fprintf(stderr, "zader-sim: %s\n%s", reason.c_str(), withUsage ? kUsage : "");
+    const std::string shown = PrintableBytes(reason);
+    std::fprintf(stderr, "zader-sim: %s\n%s", shown.c_str(), withUsage ? kUsage : "");
     return 64;
 }
 
@@ -70,7 +72,8 @@ int Refuse(const std::string& reason, bool withUsage) {
 int Verify(const std::string& path, uint64_t maxFrames) {
     LoadedRecord record;
     std::string error;
-    if (!LoadRecord(path, record, error, maxFrames) || !PrepareReplay(record, error)) {
+    if (!LoadRecord(path, record, error, maxFrames) || !CarriesItsRules(path, record, error) ||
+        !PrepareReplay(record, error)) {
         return Refuse(error, false);
     }
     VerifyRunner runner(std::move(record.script));
@@ -79,7 +82,8 @@ int Verify(const std::string& path, uint64_t maxFrames) {
     const RunEnd end = RunProgram();
     const int status = end.byScript ? end.code : -1;
     std::string line;
-    const bool verified = Verdict(record, runner.Games(), DumpJson({}), status, line);
+    const bool verified = Verdict(record, runner.Games(), DumpJson({}), status,
+                                  ErrorOfReplay(end, HeadlessRunError()), line);
     PrintLine(line);
     return verified ? 0 : 64;
 }

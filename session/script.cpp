@@ -400,6 +400,7 @@ bool ParseScriptText(std::string contents, ScriptKind kind, Script& script, RunO
     int line = 0;
     auto failLine = [&](const std::string& reason) {
         error = PrintableBytes("line " + std::to_string(line) + ": " + reason);
+        script = Script{};  // a refused script holds nothing to run
         return false;
     };
     auto fail = [&](const std::string& reason) {
@@ -415,6 +416,7 @@ bool ParseScriptText(std::string contents, ScriptKind kind, Script& script, RunO
         ++line;
         if (end == LineEnd::TooLarge) {
             error = "the script is larger than 64 MiB: no script is that long";
+            script = Script{};
             return false;
         }
         if (end == LineEnd::TooLong) {
@@ -528,15 +530,16 @@ bool CheckDataFiles(const RunOptions& options, std::string& error) {
         if (ReadOverlaid(check.file, overlaid)) {
             crc = Crc32(overlaid);  // the copy a record brought is what the replay reads
         } else if (!FileCrc32(check.file, crc, why)) {
-            error = check.file + ": cannot read it here: " + why +
-                    " (the record was made with CRC-32 " + expected + ")";
+            error = PrintableBytes(check.file + ": cannot read it here: " + why +
+                                   " (the record was made with CRC-32 " + expected + ")");
             return false;
         }
         if (crc != check.crc) {
             char found[16];
             std::snprintf(found, sizeof found, "%08x", crc);
-            error = check.file + " is not the file the record was made with (CRC-32 " + found +
-                    " here, " + expected + " in the record)";
+            error =
+                PrintableBytes(check.file + " is not the file the record was made with (CRC-32 " +
+                               found + " here, " + expected + " in the record)");
             return false;
         }
     }

@@ -114,7 +114,8 @@ private:
 // N: TEXT: reason" in `error` (every byte of TEXT outside printable ASCII as \xNN): a
 // command the kind does not allow, a line longer than 4,096 bytes (but for a comment,
 // which is skipped whatever its length) or holding a NUL byte, the line where the
-// frames asked for (Script::Frames) pass `maxFrames`, or more than 64 MiB in all.
+// frames asked for (Script::Frames) pass `maxFrames`, or more than 64 MiB in all;
+// `script` is then left empty.
 bool ParseScriptText(std::string text, ScriptKind kind, Script& script, RunOptions& options,
                      std::string& error, uint64_t maxFrames = kDefaultMaxFrames);
 // The same from a stream (standard input), read to its end, to the first NUL byte or to
