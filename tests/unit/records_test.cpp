@@ -377,6 +377,26 @@ TEST_F(Records, WindowReplayRefusesWhatTheRecorderNeverWrites) {
     EXPECT_FALSE(Driver().PressesKeys()) << "a refused replay installs nothing";
 }
 
+TEST_F(Records, WindowReplayRefusesARecordBeyondTheBoundBeforeItRuns) {
+    // The window's --replay and --replay-best take the bound zader-sim takes.
+    const std::string record =
+        "#! zader-sim --made-by zader-1.0.0\nframes 40000000\npolls 6981541\n";
+    WriteFile("record.sim", record);
+    std::string error;
+    EXPECT_TRUE(StartReplay("record.sim", 0, error)) << error;  // exactly the bound
+    EndReplay(0, true);
+    WriteFile("record.sim", record + "frames 1\n");
+    EXPECT_FALSE(StartReplay("record.sim", 0, error));
+    EXPECT_EQ(error,
+              "record.sim: line 4: frames 1: the script asks for more than 46981541 frames in all "
+              "(frames, polls and ms counted together)");
+    EXPECT_FALSE(StartReplay("record.sim", 0, error, 1000));
+    EXPECT_NE(error.find("line 2: frames 40000000: the script asks for more than 1000 frames"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(Driver().PressesKeys()) << "a refused replay installs nothing";
+}
+
 // ---------------------------------------------------------------- a long quiet stretch
 
 // The keys of a session, pressed by a script while the window's recorder (installed
