@@ -24,22 +24,26 @@ awk -v lines=$((((64 << 20) - $(stat -c %s keys.rec)) / 5)) \
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 measure() {
-    local record="$1" target="$2" seconds=() peaks=()
+    local record="$1" target="$2" seconds=() cpus=() peaks=()
     for _ in $(seq "$runs"); do
-        /usr/bin/time -f '%e %M' -o time.txt "$build/zader-sim" --verify "$record" >verdict.txt 2>&1 || true
-        read -r took peak <time.txt
+        /usr/bin/time -f '%e %U %S %M' -o time.txt "$build/zader-sim" --verify "$record" \
+            >verdict.txt 2>&1 || true
+        read -r took user system peak <time.txt
         seconds+=("$took") peaks+=("$peak")
+        cpus+=("$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')")
     done
-    local size took peak
+    local size took cpu peak
     size="$(stat -c %s "$record")"
     took="$(printf '%s\n' "${seconds[@]}" | median)"
+    cpu="$(printf '%s\n' "${cpus[@]}" | median)"
     peak="$(printf '%s\n' "${peaks[@]}" | median)"
     awk -v name="$record" -v size="$size" -v lines="$(wc -l <"$record")" -v took="$took" \
-        -v peak="$peak" -v target="$target" 'BEGIN {
-        printf "%s: %.1f MB, %d lines; verify %.2f s%s; peak %.1f MB (target %.1f MB)\n",
-            name, size / 1e6, lines, took, target, peak * 1024 / 1e6, 4 * size / 1e6 + 16 }'
+        -v peak="$peak" -v target="$target" -v cpu="$cpu" 'BEGIN {
+        printf "%s: %.1f MB, %d lines; verify %.2f s (%.2f s of CPU)%s; peak %.1f MB (target %.1f MB)\n",
+            name, size / 1e6, lines, took, cpu, target, peak * 1024 / 1e6, 4 * size / 1e6 + 16 }'
     echo "  verdict: $(cut -c1-100 verdict.txt)"
 }
 
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"
 measure hour.rec " (target 2 s)"
 measure keys.rec ""

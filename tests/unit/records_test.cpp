@@ -635,10 +635,10 @@ INSTANTIATE_TEST_SUITE_P(, ProofRefused, ::testing::ValuesIn(kProofCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Proofs, OfAHugeRecordTakeMemoryInProportionToIt) {
-    // 32 MiB of `up 1` lines: 2 GB when each command was held, and copied.
+    // 16 MiB of `up 1` lines: 1 GB when each command was held, and copied.
     std::string record = "#! zader-sim --check-crc32 Colision.tbl=" + CrcHex("Colision.tbl") +
                          " --made-by zader-1.0.0\n" + SettingsLines(ReadFile("zaderdata"));
-    const size_t lines = (size_t{32} << 20) / 5;
+    const size_t lines = (size_t{16} << 20) / 5;
     record.reserve(record.size() + lines * 5);
     for (size_t i = 0; i < lines; ++i) {
         record += "up 1\n";
@@ -649,7 +649,7 @@ TEST_F(Proofs, OfAHugeRecordTakeMemoryInProportionToIt) {
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
     // Far above the target of bench/verify_bench.sh (4 times the record and 16 MB), as
     // a fault's bound, not a measure: the sanitizers' builds take more.
-    EXPECT_LT(usage.ru_maxrss, 1000L * 1024) << "kilobytes at the peak";
+    EXPECT_LT(usage.ru_maxrss, 500L * 1024) << "kilobytes at the peak";
 }
 
 }  // namespace
