@@ -3,7 +3,10 @@
 // parse, holds what the recorder never writes or was made with other data files,
 // before anything runs; a record with a long quiet stretch, made by the window's
 // recorder on the headless machine, replayed to its final state by zader-sim and by
-// the window's replay.
+// the window's replay; the proofs of zader-sim --verify, what they name and refuse.
+//
+// Sections: the dump at exit | refusals | what a record may hold | a long quiet stretch |
+// proofs
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
