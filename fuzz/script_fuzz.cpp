@@ -14,7 +14,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "fuzz/script_run.h"
@@ -61,16 +60,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     // As a record: what it takes, the script reader takes too, as the same commands.
-    std::vector<Command> recorded;
+    Script recorded;
     RunOptions recordOptions;
     std::string recordError;
     std::istringstream record(text);
     const bool isRecord =
         ParseScript(record, ScriptKind::Record, recorded, recordOptions, recordError);
-    for (const Command& c : recorded) {
+    ScriptCursor cursor;
+    for (Command c; recorded.Next(cursor, c);) {
         if (c.op != Op::Frames && c.op != Op::Polls && c.op != Op::Down && c.op != Op::Up &&
             c.op != Op::Quit) {
-            fuzz::Mismatch("a record holds " + c.text);
+            fuzz::Mismatch("a record holds " + std::string(c.text));
         }
     }
     FreshDirectory();

@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "backends/headless/headless.h"
 #include "base/game_state.h"
@@ -54,17 +53,17 @@ public:
 // holds the data files; `refusal` gets the reader's reason. The machine and the game
 // state are left cleared.
 inline ScriptEnding RunScript(const std::string& text, std::string& refusal) {
-    std::vector<Command> commands;
+    Script script;
     RunOptions options;
     std::istringstream in(text);
-    if (!ParseScript(in, ScriptKind::Script, commands, options, refusal)) {
+    if (!ParseScript(in, ScriptKind::Script, script, options, refusal)) {
         return ScriptEnding::Refused;
     }
     std::string error;
     if (!CheckDataFiles(options, error)) {
         return ScriptEnding::OtherFiles;
     }
-    BoundedRunner runner(std::move(commands), options.dumpAtExit, "zader-sim");
+    BoundedRunner runner(std::move(script), options.dumpAtExit, "zader-sim");
     ResetMachine();
     ClearGameState();
     ResetHeadless(&runner, StartingTimeOfDay(options));

@@ -46,14 +46,10 @@ void CannotWrite(std::string_view name, int number) {
     Fail("write", name, number, "; " + std::string(name) + " is unchanged");
 }
 
-void InvalidNumber(std::string_view name, int line, std::string_view word,
-                   std::string_view problem) {
-    constexpr size_t kShownChars = 32;  // a runaway word is shown by its start
-    // A byte that is no printable ASCII character (a control character, a byte of
-    // binary data or of another encoding) is shown as \xNN, so the report reads the
-    // same on every terminal and page.
+std::string PrintableBytes(std::string_view bytes) {
     std::string shown;
-    for (const char c : word.substr(0, kShownChars)) {
+    shown.reserve(bytes.size());
+    for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte >= 0x20 && byte < 0x7F) {
             shown += c;
@@ -64,6 +60,16 @@ void InvalidNumber(std::string_view name, int line, std::string_view word,
             shown += kHex[byte & 0x0F];
         }
     }
+    return shown;
+}
+
+void InvalidNumber(std::string_view name, int line, std::string_view word,
+                   std::string_view problem) {
+    constexpr size_t kShownChars = 32;  // a runaway word is shown by its start
+    // A byte that is no printable ASCII character (a control character, a byte of
+    // binary data or of another encoding) is shown as \xNN, so the report reads the
+    // same on every terminal and page.
+    std::string shown = PrintableBytes(word.substr(0, kShownChars));
     if (word.size() > kShownChars) {
         shown += "...";
     }

@@ -11,12 +11,24 @@
 #include "base/game_state.h"
 #include "machine/host.h"
 #include "machine/machine.h"
+#include "machine/textfile_errors.h"
 #include "session/script.h"
 
 // ---------------------------------------------------------------- watching
 
+GameRules RulesNow() {
+    // The controls of the zaderdata the game is shipped with.
+    const bool shipped = game.keyRotateLeft == 203 && game.keyRotateRight == 205 &&
+                         game.keyFire == 57 && game.keyThrust == 200 && game.keyHyperspace == 208 &&
+                         game.keyNextShip == 49 && game.keyNewGame == 28;
+    return GameRules{game.shipsPerGame, shipped, game.colorMode ? 1 : 0};
+}
+
 bool GameWatch::Observe() {
     const Phase phase = CurrentPhase();
+    if (phase == Phase::Title || phase == Phase::GameOver) {
+        waiting_ = RulesNow();
+    }
     if (phase == Phase::Help || phase == last_) {
         return false;
     }
@@ -24,6 +36,7 @@ bool GameWatch::Observe() {
     last_ = phase;
     if (phase == Phase::Play) {
         start_ = machine.framesEnded;
+        rules_ = waiting_;
         return false;
     }
     if (phase != Phase::GameOver || before != Phase::Play) {
@@ -35,6 +48,7 @@ bool GameWatch::Observe() {
     ended.level = game.level;
     ended.end = machine.framesEnded;
     ended.frames = machine.framesEnded - start_;
+    ended.rules = rules_;
     games_.push_back(std::move(ended));
     return true;
 }
@@ -59,10 +73,18 @@ std::string GameLine(const GameResult& g) {
     return line;
 }
 
-std::string GameJson(const GameResult& g) {
-    return "{\"game\":" + std::to_string(g.number) + ",\"score\":\"" + g.score +
-           "\",\"level\":" + std::to_string(g.level) + ",\"end\":" + std::to_string(g.end) +
-           ",\"frames\":" + std::to_string(g.frames) + "}";
+std::string GameJson(const GameResult& g, bool withRules) {
+    std::string json = "{\"game\":" + std::to_string(g.number) + ",\"score\":\"" + g.score +
+                       "\",\"level\":" + std::to_string(g.level) +
+                       ",\"end\":" + std::to_string(g.end) +
+                       ",\"frames\":" + std::to_string(g.frames);
+    if (withRules) {
+        const GameRules& r = g.rules;
+        json += ",\"rules\":{\"shipsPerGame\":" + std::to_string(r.shipsPerGame) +
+                ",\"defaultControls\":" + (r.defaultControls ? "true" : "false") +
+                ",\"colourMode\":" + std::to_string(r.colourMode) + "}";
+    }
+    return json + "}";
 }
 
 std::string UtcNow() {
@@ -227,7 +249,7 @@ bool ReadRecordNotes(const std::string& text, RecordNotes& notes, std::string& e
             }
         }
     } catch (const NoteError& bad) {
-        error = "line " + std::to_string(number) + ": " + line + ": " + bad.reason;
+        error = PrintableBytes("line " + std::to_string(number) + ": " + line + ": " + bad.reason);
         return false;
     }
     return true;

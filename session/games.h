@@ -11,6 +11,16 @@
 
 #include "platform/phase.h"
 
+// The settings a game was played under, as they stood when it began.
+struct GameRules {
+    int shipsPerGame = 0;
+    bool defaultControls = false;  // the seven control keys as the game is shipped
+    int colourMode = 0;            // 1 in colour, 0 in black and white
+};
+
+// The rules as the game state holds them now.
+GameRules RulesNow();
+
 // One game: as a record claims it, or as a replay saw it end.
 struct GameResult {
     int number = 0;       // from 1, in the order of the session
@@ -19,22 +29,25 @@ struct GameResult {
     uint64_t end = 0;     // frames ended when the game-over loop began
     uint64_t frames = 0;  // the game's length in frames
     std::string at;       // when it ended (UTC, 2026-12-24T18:00:00Z); empty for a replay
+    GameRules rules;      // what it began with (a replay's and a recorder's; a claim has none)
 };
 
 // Watches the phase at every wait poll and frame end. A game begins when play begins
 // from the title or the game-over loop (not on the way back from the help screen), and
-// ends when the game-over loop begins.
+// ends when the game-over loop begins. Its rules are those of its start: as they stood
+// at the last wait before its play, in the title or the game-over loop (a help screen
+// opened there has already made its changes).
 class GameWatch {
 public:
     // True when a game has just ended: it is then Games().back().
     bool Observe();
     const std::vector<GameResult>& Games() const { return games_; }
-    // Frames ended when the game under way (or the latest) began.
-    uint64_t GameStart() const { return start_; }
 
 private:
     Phase last_ = Phase::Title;  // the last phase seen other than the help screen
     uint64_t start_ = 0;
+    GameRules waiting_;  // the rules the next game will begin with
+    GameRules rules_;    // those of the game under way
     std::vector<GameResult> games_;
 };
 
@@ -43,8 +56,9 @@ std::string ScoreNow();
 
 // "# game N score S level L end E frames F at T" (without " at T" when `at` is empty).
 std::string GameLine(const GameResult& game);
-// {"game":N,"score":"S","level":L,"end":E,"frames":F}
-std::string GameJson(const GameResult& game);
+// {"game":N,"score":"S","level":L,"end":E,"frames":F}, and with `withRules`
+// ,"rules":{"shipsPerGame":P,"defaultControls":B,"colourMode":C} before its "}".
+std::string GameJson(const GameResult& game, bool withRules = false);
 
 // The notes a record carries in its comment lines beside the commands.
 struct RecordNotes {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
+#include <utility>
 
 #include "machine/backend.h"
 #include "machine/driver.h"
@@ -27,8 +27,8 @@ constexpr int kEscapeCode = 1;
 // but for Escape held for a second; closing the window quits.
 class WindowReplay : public ScriptRunner {
 public:
-    WindowReplay(std::vector<Command> commands, const RunOptions& options, uint64_t shownFrom)
-        : ScriptRunner(std::move(commands), options.dumpAtExit, "zader"),
+    WindowReplay(Script script, const RunOptions& options, uint64_t shownFrom)
+        : ScriptRunner(std::move(script), options.dumpAtExit, "zader"),
           timeOfDay_(StartingTimeOfDay(options)),
           shownFrom_(shownFrom) {}
 
@@ -66,17 +66,19 @@ bool PrepareReplay(const LoadedRecord& record, std::string& error) {
     return CheckDataFiles(record.options, error);
 }
 
-bool StartReplay(const std::string& path, int game, std::string& error) {
+bool StartReplay(const std::string& path, int game, std::string& error, uint64_t maxFrames) {
     std::string text;
     if (!ReadScriptFile(path, text, error)) {
         return false;
     }
-    return StartReplayOf(path, text, game, error);
+    return StartReplayOf(path, std::move(text), game, error, maxFrames);
 }
 
-bool StartReplayOf(const std::string& name, const std::string& text, int game, std::string& error) {
+bool StartReplayOf(const std::string& name, std::string text, int game, std::string& error,
+                   uint64_t maxFrames) {
     LoadedRecord record;
-    if (!ParseRecord(name, text, record, error) || !PrepareReplay(record, error)) {
+    if (!ParseRecord(name, std::move(text), record, error, maxFrames) ||
+        !PrepareReplay(record, error)) {
         return false;
     }
     uint64_t shownFrom = 0;
@@ -89,7 +91,7 @@ bool StartReplayOf(const std::string& name, const std::string& text, int game, s
         const GameResult& shown = record.notes.games[static_cast<size_t>(game) - 1];
         shownFrom = shown.end - shown.frames;
     }
-    replay = std::make_unique<WindowReplay>(std::move(record.commands), record.options, shownFrom);
+    replay = std::make_unique<WindowReplay>(std::move(record.script), record.options, shownFrom);
     SetDriver(replay.get());
     return true;
 }

@@ -9,7 +9,10 @@
 // needs to know nothing of it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "session/script.h"
 
 struct LoadedRecord;
 
@@ -20,11 +23,15 @@ bool PrepareReplay(const LoadedRecord& record, std::string& error);
 
 // Replays the record at `path`, showing its game `game` (from 1; 0 for the whole
 // session): what comes before that game's start runs at full speed. False with a
-// message naming the file or its line.
-bool StartReplay(const std::string& path, int game, std::string& error);
+// message naming the file or its line; a record that asks for more than `maxFrames`
+// frames (kDefaultMaxFrames: seven days) is refused on the line that passes them,
+// before anything runs.
+bool StartReplay(const std::string& path, int game, std::string& error,
+                 uint64_t maxFrames = kDefaultMaxFrames);
 
 // The same for a record's text already in memory (dropped onto the page), named `name`.
-bool StartReplayOf(const std::string& name, const std::string& text, int game, std::string& error);
+bool StartReplayOf(const std::string& name, std::string text, int game, std::string& error,
+                   uint64_t maxFrames = kDefaultMaxFrames);
 
 // The whole session.
 inline bool StartReplay(const std::string& path, std::string& error) {

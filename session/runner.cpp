@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "input/keyboard.h"
 #include "machine/backend.h"
 #include "machine/machine.h"
 #include "machine/screen_image.h"
+#include "machine/textfile_errors.h"
 #include "platform/runtime.h"
 #include "platform/timer.h"
 #include "session/dump.h"
@@ -29,8 +31,8 @@ bool NoKeyDown() {
 
 }  // namespace
 
-ScriptRunner::ScriptRunner(std::vector<Command> commands, bool dumpAtExit, const char* program)
-    : commands_(std::move(commands)), dumpAtExit_(dumpAtExit), program_(program) {}
+ScriptRunner::ScriptRunner(Script script, bool dumpAtExit, const char* program)
+    : script_(std::move(script)), dumpAtExit_(dumpAtExit), program_(program) {}
 
 void ScriptRunner::OnWait(WaitReason reason) {
     Start();
@@ -107,9 +109,8 @@ void ScriptRunner::Start() {
 // Carries out commands until one lets the program run, or the script ends.
 void ScriptRunner::Resume() {
     block_ = Block::None;
-    while (next_ < commands_.size()) {
-        const Command& c = commands_[next_++];
-        if (Execute(c)) {
+    while (script_.Next(cursor_, command_)) {
+        if (Execute(command_)) {
             // `frames` and `polls` are stuck only after 10 minutes without a frame or a
             // poll, however long they are; `idle` after 10 minutes from its start.
             NoteProgress(block_ == Block::Polls ? machine.waitPolls : machine.framesEnded);
@@ -120,7 +121,8 @@ void ScriptRunner::Resume() {
 }
 
 void ScriptRunner::Refuse(const Command& c, const std::string& why) const {
-    std::fprintf(stderr, "%s: line %d: %s: %s\n", program_, c.line, c.text.c_str(), why.c_str());
+    const std::string shown = PrintableBytes(std::string(c.text) + ": " + why);
+    std::fprintf(stderr, "%s: line %d: %s\n", program_, c.line, shown.c_str());
     throw ScriptEnd{64};
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "machine/driver.h"
 #include "platform/wait.h"
@@ -30,7 +29,7 @@ RunEnd RunProgram();
 
 class ScriptRunner : public MachineDriver {
 public:
-    ScriptRunner(std::vector<Command> commands, bool dumpAtExit, const char* program);
+    ScriptRunner(Script script, bool dumpAtExit, const char* program);
 
     // A wait poll starts, before it lets time pass.
     void OnWait(WaitReason reason) override;
@@ -62,11 +61,12 @@ private:
     [[noreturn]] void Refuse(const Command& c, const std::string& why) const;
     [[noreturn]] void End(const char* how, int status) const;
 
-    std::vector<Command> commands_;
+    Script script_;
+    ScriptCursor cursor_;  // where the script stands
+    Command command_;      // the command read last
     bool dumpAtExit_;
     bool quiet_ = false;
     const char* program_;
-    size_t next_ = 0;
     bool started_ = false;
     Block block_ = Block::None;
     uint64_t target_ = 0;  // frames ended, clock or polls, by block_

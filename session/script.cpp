@@ -10,7 +10,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include "machine/textfile_errors.h"
 #include "machine/textfile_overlay.h"
+#include "platform/timer.h"
 #include "platform/vga.h"
 #include "session/dump.h"
 #include "session/fields.h"
@@ -22,11 +24,12 @@ struct ScriptError {
     std::string reason;
 };
 
+// The blanks of the C locale, as a stream's >> skips them.
+constexpr std::string_view kBlanks = " \t\n\v\f\r";
+
 }  // namespace
 
 std::vector<std::string> Words(std::string_view text) {
-    // The blanks of the C locale, as a stream's >> skips them.
-    constexpr std::string_view kBlanks = " \t\n\v\f\r";
     std::vector<std::string> words;
     for (size_t at = text.find_first_not_of(kBlanks); at != std::string_view::npos;) {
         const size_t end = std::min(text.find_first_of(kBlanks, at), text.size());
@@ -38,20 +41,23 @@ std::vector<std::string> Words(std::string_view text) {
 
 // ---------------------------------------------------------------- whole numbers
 
-bool ParseWhole(const std::string& text, long long low, long long high, long long& out) {
+bool ParseWhole(std::string_view text, long long low, long long high, long long& out) {
     if (text.empty() || text.size() > 18) {
         return false;
     }
-    size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    const bool negative = text[0] == '-';
+    const size_t i = (negative || text[0] == '+') ? 1 : 0;
     if (i == text.size()) {
         return false;
     }
+    long long value = 0;  // at most 18 digits: no overflow
     for (size_t j = i; j < text.size(); ++j) {
         if (text[j] < '0' || text[j] > '9') {
             return false;
         }
+        value = value * 10 + (text[j] - '0');
     }
-    out = std::stoll(text);
+    out = negative ? -value : value;
     return out >= low && out <= high;
 }
 
@@ -158,22 +164,34 @@ std::string HashBangLine(const RunOptions& options) {
 
 namespace {
 
-Command ParseCommand(const std::vector<std::string>& words, int line, const std::string& text) {
-    Command c{};
+// The words of `text` into `words`, which keeps its room from line to line.
+void SplitWords(std::string_view text, std::vector<std::string_view>& words) {
+    words.clear();
+    for (size_t at = text.find_first_not_of(kBlanks); at != std::string_view::npos;) {
+        const size_t end = std::min(text.find_first_of(kBlanks, at), text.size());
+        words.push_back(text.substr(at, end - at));
+        at = text.find_first_not_of(kBlanks, end);
+    }
+}
+
+// Reads the command of `words` into `c` (cleared first); throws ScriptError.
+void ParseCommand(const std::vector<std::string_view>& words, int line, std::string_view text,
+                  Command& c) {
+    c = Command{};
     c.line = line;
     c.text = text;
-    const std::string& verb = words[0];
+    const std::string_view verb = words[0];
     const size_t args = words.size() - 1;
     auto need = [&](size_t n) {
         if (args != n) {
-            throw ScriptError{verb + " takes " + std::to_string(n) + " argument(s)"};
+            throw ScriptError{std::string(verb) + " takes " + std::to_string(n) + " argument(s)"};
         }
     };
-    auto whole = [&](const std::string& word, long long low, long long high) {
+    auto whole = [&](std::string_view word, long long low, long long high) {
         long long value = 0;
         if (!ParseWhole(word, low, high, value)) {
-            throw ScriptError{"'" + word + "' is not a whole number from " + std::to_string(low) +
-                              " to " + std::to_string(high)};
+            throw ScriptError{"'" + std::string(word) + "' is not a whole number from " +
+                              std::to_string(low) + " to " + std::to_string(high)};
         }
         return value;
     };
@@ -191,7 +209,7 @@ Command ParseCommand(const std::vector<std::string>& words, int line, const std:
     } else if (verb == "set") {
         need(2);
         c.op = Op::Set;
-        std::string name = words[1];
+        std::string name(words[1]);
         bool indexed = false;
         long long index = 0;
         const size_t bracket = name.find('[');
@@ -202,7 +220,7 @@ Command ParseCommand(const std::vector<std::string>& words, int line, const std:
             const std::string inside = name.substr(bracket + 1, name.size() - bracket - 2);
             name = name.substr(0, bracket);
             if (!ParseWhole(inside, -100000, 100000, index)) {
-                throw ScriptError{"malformed index in '" + words[1] + "'"};
+                throw ScriptError{"malformed index in '" + std::string(words[1]) + "'"};
             }
             indexed = true;
         }
@@ -222,16 +240,17 @@ Command ParseCommand(const std::vector<std::string>& words, int line, const std:
             c.element = static_cast<int>(index - c.field->first);
         }
         std::string why;
-        if (!ParseFieldValue(*c.field, words[2], c.value, why)) {
+        if (!ParseFieldValue(*c.field, std::string(words[2]), c.value, why)) {
             throw ScriptError{why};
         }
     } else if (verb == "dump") {
         c.op = Op::Dump;
         for (size_t i = 1; i < words.size(); ++i) {
-            if (!IsDumpName(words[i])) {
-                throw ScriptError{"no field named '" + words[i] + "'"};
+            std::string name(words[i]);
+            if (!IsDumpName(name)) {
+                throw ScriptError{"no field named '" + name + "'"};
             }
-            c.names.push_back(words[i]);
+            c.names.push_back(std::move(name));
         }
     } else if (verb == "pixel") {
         need(2);
@@ -243,20 +262,20 @@ Command ParseCommand(const std::vector<std::string>& words, int line, const std:
         c.op = verb == "png" ? Op::Png : Op::Raw;
         c.path = words[1];
         if (!IsPlainName(c.path)) {
-            throw ScriptError{verb + " writes a file of the current directory: a name without '/'"};
+            throw ScriptError{std::string(verb) +
+                              " writes a file of the current directory: a name without '/'"};
         }
     } else if (verb == "quit") {
         need(0);
         c.op = Op::Quit;
     } else {
-        throw ScriptError{"unknown command '" + verb + "'"};
+        throw ScriptError{"unknown command '" + std::string(verb) + "'"};
     }
-    return c;
 }
 
 // A "#!" line whose first word is zader-sim (or a path ending in /zader-sim).
-bool IsHashBang(const std::string& text) {
-    if (text.rfind("#!", 0) != 0) {
+bool IsHashBang(std::string_view text) {
+    if (!text.starts_with("#!")) {
         return false;
     }
     const std::vector<std::string> words = Words(text.substr(2));
@@ -277,96 +296,127 @@ namespace {
 
 enum class LineEnd { Line, LongComment, End, TooLong, Nul, TooLarge };
 
-// The bytes of a stream, read as they are needed.
-struct StreamBytes {
-    std::streambuf* in;
-    int Next() {
-        const int c = in->sbumpc();
-        return c == std::char_traits<char>::eof() ? -1 : c;
+// Reads the line at `at` of `text` (without its "\n" or "\r\n") into `line` and moves
+// `at` past it, as a reader taking one byte after another would: the first of these
+// ends it, at the byte where it happens: the script passing 64 MiB, a NUL byte, a line
+// passing 4,096 bytes (with room for a "\r" before the "\n"). A comment may be longer
+// than a command line (a record's "# final" line holds a whole dump): past the limit it
+// is passed over to its end.
+LineEnd ReadLine(std::string_view text, size_t& at, std::string_view& line) {
+    if (at >= text.size()) {
+        return LineEnd::End;
     }
-};
-
-// The bytes of a text in memory (the page and the records' readers use no streams,
-// which would bring the whole of the library's locales into the page).
-struct TextBytes {
-    std::string_view text;
-    size_t at = 0;
-    int Next() { return at < text.size() ? static_cast<unsigned char>(text[at++]) : -1; }
-};
-
-// Reads the next line (without its "\n" or "\r\n") into `text`, reading no further
-// than the limits allow: a stream with no line end (a device) is given up at once. A
-// comment may be longer than a command line (a record's "# final" line holds a whole
-// dump): past the limit it is read on to its end without being kept.
-template <typename Bytes>
-LineEnd ReadLine(Bytes& in, std::string& text, size_t& total) {
-    text.clear();
+    const size_t start = at;
+    const size_t newline = text.find('\n', start);
+    const size_t end = newline == std::string_view::npos ? text.size() : newline;
+    const size_t last = newline == std::string_view::npos ? text.size() - 1 : newline;
+    at = last + 1;
+    const size_t large = kMaxScriptBytes <= last ? kMaxScriptBytes : std::string_view::npos;
+    const size_t nulAt = text.substr(start, end - start).find('\0');
+    const size_t nul = nulAt == std::string_view::npos ? nulAt : start + nulAt;
+    size_t tooLong = std::string_view::npos;
     bool longComment = false;
-    for (bool first = true;; first = false) {
-        const int c = in.Next();
-        if (c < 0) {
-            if (first) {
-                return LineEnd::End;
-            }
-            break;
+    if (end - start > kMaxLineBytes + 1) {
+        // A line of blanks alone is no comment: it is too long like any other.
+        const std::string_view head = text.substr(start, kMaxLineBytes + 2);
+        const size_t first = head.find_first_not_of(" \t");
+        longComment =
+            first != std::string_view::npos && head[first] == '#' && head.substr(first, 2) != "#!";
+        if (!longComment) {
+            tooLong = start + kMaxLineBytes + 1;
         }
-        if (++total > kMaxScriptBytes) {
-            return LineEnd::TooLarge;
-        }
-        if (c == '\n') {
-            break;
-        }
-        if (c == '\0') {
-            return LineEnd::Nul;
-        }
-        if (longComment) {
-            continue;
-        }
-        text.push_back(static_cast<char>(c));
-        if (text.size() > kMaxLineBytes + 1) {  // room for a "\r" before the "\n"
-            const size_t start = text.find_first_not_of(" \t");
-            longComment = text[start] == '#' && text.compare(start, 2, "#!") != 0;
-            if (!longComment) {
-                return LineEnd::TooLong;
-            }
-        }
+    }
+    const size_t fault = std::min({large, nul, tooLong});
+    if (fault != std::string_view::npos) {
+        return fault == large ? LineEnd::TooLarge : fault == nul ? LineEnd::Nul : LineEnd::TooLong;
     }
     if (longComment) {
         return LineEnd::LongComment;
     }
-    if (!text.empty() && text.back() == '\r') {
-        text.pop_back();
+    line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
     }
-    return text.size() > kMaxLineBytes ? LineEnd::TooLong : LineEnd::Line;
+    return line.size() > kMaxLineBytes ? LineEnd::TooLong : LineEnd::Line;
 }
 
 // The commands the recorder writes, and so the only ones a record may hold.
-bool RecorderWrites(const std::string& verb) {
+bool RecorderWrites(std::string_view verb) {
     return verb == "frames" || verb == "polls" || verb == "down" || verb == "up" || verb == "quit";
 }
 
-template <typename Bytes>
-bool ParseScriptFrom(Bytes& bytes, ScriptKind kind, std::vector<Command>& commands,
-                     RunOptions& options, std::string& error) {
-    std::string text;
-    int line = 0;
-    size_t total = 0;
-    auto fail = [&](const std::string& reason) {
-        error = "line " + std::to_string(line) + ": " + text + ": " + reason;
+// The words of a command line into `words`, or false for a line with none (a blank
+// line, a comment) and the "#!" line.
+bool CommandWords(std::string_view text, int line, std::vector<std::string_view>& words) {
+    if (line == 1 && IsHashBang(text)) {
         return false;
-    };
-    auto failLine = [&](const std::string& reason) {
-        error = "line " + std::to_string(line) + ": " + reason;
-        return false;
-    };
+    }
+    SplitWords(text, words);
+    return !words.empty() && words[0][0] != '#';
+}
+
+// The frames a command lets the program run: frames and polls count one each (a poll
+// takes a tick at most, and no tick is shorter than a frame's), ms as the frames of the
+// game's fast clock that fit in that time, rounded up.
+uint64_t FramesAskedFor(const Command& c) {
+    const auto count = static_cast<uint64_t>(c.number);
+    switch (c.op) {
+        case Op::Frames:
+        case Op::Polls: return count;
+        case Op::Ms:
+            return (count * kTimerInputHz + kFrameClocks * 1000 - 1) / (kFrameClocks * 1000);
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+bool Script::Next(ScriptCursor& cursor, Command& c) const {
+    std::string_view text;
     for (;;) {
-        const LineEnd end = ReadLine(bytes, text, total);
+        const LineEnd end = ReadLine(text_, cursor.at, text);
+        if (end != LineEnd::Line && end != LineEnd::LongComment) {
+            return false;  // the end (the script was checked whole before)
+        }
+        ++cursor.line;
+        if (end == LineEnd::Line && CommandWords(text, cursor.line, cursor.words)) {
+            try {
+                ParseCommand(cursor.words, cursor.line, text, c);
+            } catch (const ScriptError&) {
+                return false;  // never: the script was checked whole before
+            }
+            return true;
+        }
+    }
+}
+
+bool ParseScriptText(std::string contents, ScriptKind kind, Script& script, RunOptions& options,
+                     std::string& error, uint64_t maxFrames) {
+    script = Script{};
+    script.text_ = std::move(contents);
+    script.kind_ = kind;
+    const std::string_view all = script.text_;
+    std::string_view text;
+    int line = 0;
+    auto failLine = [&](const std::string& reason) {
+        error = PrintableBytes("line " + std::to_string(line) + ": " + reason);
+        script = Script{};  // a refused script holds nothing to run
+        return false;
+    };
+    auto fail = [&](const std::string& reason) {
+        return failLine(std::string(text) + ": " + reason);
+    };
+    std::vector<std::string_view> words;
+    Command c;
+    for (size_t at = 0;;) {
+        const LineEnd end = ReadLine(all, at, text);
         if (end == LineEnd::End) {
             break;
         }
         ++line;
         if (end == LineEnd::TooLarge) {
             error = "the script is larger than 64 MiB: no script is that long";
+            script = Script{};
             return false;
         }
         if (end == LineEnd::TooLong) {
@@ -379,51 +429,67 @@ bool ParseScriptFrom(Bytes& bytes, ScriptKind kind, std::vector<Command>& comman
             continue;
         }
         if (line == 1 && IsHashBang(text)) {
-            std::vector<std::string> words = Words(text.substr(2));
-            words.erase(words.begin());
+            std::vector<std::string> optionWords = Words(text.substr(2));
+            optionWords.erase(optionWords.begin());
             std::vector<std::string> rest;
             std::string reason;
-            if (!ParseRunOptions(words, options, rest, reason)) {
+            if (!ParseRunOptions(optionWords, options, rest, reason)) {
                 return fail(reason);
             }
             if (!rest.empty()) {
                 return fail("'" + rest[0] + "' is not an option");
             }
+            // A record of ours is a record wherever it is read: only the recorder's
+            // commands, whoever runs it.
+            RunOptions own;
+            ParseRunOptions(optionWords, own, rest, reason);
+            if (!own.madeBy.empty()) {
+                script.kind_ = ScriptKind::Record;
+            }
             continue;
         }
-        const std::vector<std::string> parts = Words(text);
-        if (parts.empty() || parts[0][0] == '#') {
+        if (!CommandWords(text, line, words)) {
             continue;
         }
-        if (kind == ScriptKind::Record && !RecorderWrites(parts[0])) {
+        if (script.kind_ == ScriptKind::Record && !RecorderWrites(words[0])) {
             return fail(
                 "a record holds only frames, polls, down, up and quit, as the "
-                "recorder writes them");
+                "recorder writes them (a script that needs more has no --made-by)");
         }
         try {
-            commands.push_back(ParseCommand(parts, line, text));
+            ParseCommand(words, line, text, c);
         } catch (const ScriptError& bad) {
             return fail(bad.reason);
+        }
+        ++script.count_;
+        script.frames_ += FramesAskedFor(c);
+        if (script.frames_ > maxFrames) {
+            return fail("the script asks for more than " + std::to_string(maxFrames) +
+                        " frames in all (frames, polls and ms counted together)");
         }
     }
     return true;
 }
 
-}  // namespace
-
-bool ParseScript(std::istream& in, ScriptKind kind, std::vector<Command>& commands,
-                 RunOptions& options, std::string& error) {
-    if (in.rdbuf() == nullptr) {
-        return true;
+bool ParseScript(std::istream& in, ScriptKind kind, Script& script, RunOptions& options,
+                 std::string& error, uint64_t maxFrames) {
+    std::string text;
+    if (std::streambuf* bytes = in.rdbuf()) {
+        // No further than the reader would go: the first NUL byte, or past 64 MiB.
+        std::array<char, 65536> chunk{};
+        for (;;) {
+            const std::streamsize got = bytes->sgetn(chunk.data(), chunk.size());
+            if (got <= 0) {
+                break;
+            }
+            const std::string_view piece(chunk.data(), static_cast<size_t>(got));
+            text.append(piece);
+            if (piece.find('\0') != std::string_view::npos || text.size() > kMaxScriptBytes) {
+                break;
+            }
+        }
     }
-    StreamBytes bytes{in.rdbuf()};
-    return ParseScriptFrom(bytes, kind, commands, options, error);
-}
-
-bool ParseScriptText(std::string_view text, ScriptKind kind, std::vector<Command>& commands,
-                     RunOptions& options, std::string& error) {
-    TextBytes bytes{text};
-    return ParseScriptFrom(bytes, kind, commands, options, error);
+    return ParseScriptText(std::move(text), kind, script, options, error, maxFrames);
 }
 
 // ---------------------------------------------------------------- data files
@@ -464,15 +530,16 @@ bool CheckDataFiles(const RunOptions& options, std::string& error) {
         if (ReadOverlaid(check.file, overlaid)) {
             crc = Crc32(overlaid);  // the copy a record brought is what the replay reads
         } else if (!FileCrc32(check.file, crc, why)) {
-            error = check.file + ": cannot read it here: " + why +
-                    " (the record was made with CRC-32 " + expected + ")";
+            error = PrintableBytes(check.file + ": cannot read it here: " + why +
+                                   " (the record was made with CRC-32 " + expected + ")");
             return false;
         }
         if (crc != check.crc) {
             char found[16];
             std::snprintf(found, sizeof found, "%08x", crc);
-            error = check.file + " is not the file the record was made with (CRC-32 " + found +
-                    " here, " + expected + " in the record)";
+            error =
+                PrintableBytes(check.file + " is not the file the record was made with (CRC-32 " +
+                               found + " here, " + expected + " in the record)");
             return false;
         }
     }

@@ -134,6 +134,7 @@ bool ReadScriptFile(const std::string& path, std::string& contents, std::string&
         return false;
     }
     contents.clear();
+    contents.reserve(static_cast<size_t>(size) + 1);  // held once, never grown by copies
     if (!ReadUpTo(file.Get(), kMaxScriptBytes + 1, contents)) {
         error = "cannot read " + path + ": " + Reason(errno);
         return false;

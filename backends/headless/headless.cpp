@@ -14,6 +14,7 @@ uint64_t clockNow = 0;
 uint64_t frames = 0;
 uint32_t timeOfDay = 0;
 std::vector<ToneChange> tones;
+std::string runError;
 constexpr size_t kMaxTones = 1 << 20;  // a long soak run stops recording here
 
 }  // namespace
@@ -24,6 +25,11 @@ void ResetHeadless(MachineDriver* driver, uint32_t newTimeOfDay) {
     frames = 0;
     timeOfDay = newTimeOfDay;
     tones.clear();
+    runError.clear();
+}
+
+const std::string& HeadlessRunError() {
+    return runError;
 }
 
 uint64_t HeadlessClock() {
@@ -84,6 +90,8 @@ uint32_t BackendTimeOfDay() {
     return Driver().TimeOfDay(timeOfDay);
 }
 
-void BackendRunError(const std::string&) {}
+void BackendRunError(const std::string& report) {
+    runError = report;
+}
 
 void BackendShutdown() {}

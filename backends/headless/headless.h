@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class MachineDriver;
@@ -22,6 +23,10 @@ void ResetHeadless(MachineDriver* driver, uint32_t timeOfDay);
 uint64_t HeadlessClock();
 uint64_t HeadlessFrames();  // returns of the frame wait so far
 const std::vector<ToneChange>& HeadlessTones();
+
+// The last run-time error report ("Runtime error 106: ...") since ResetHeadless; empty
+// without one.
+const std::string& HeadlessRunError();
 
 // Presses or releases a key as the keyboard would.
 void HeadlessKey(uint8_t code, bool down);

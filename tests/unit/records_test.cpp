@@ -3,9 +3,13 @@
 // parse, holds what the recorder never writes or was made with other data files,
 // before anything runs; a record with a long quiet stretch, made by the window's
 // recorder on the headless machine, replayed to its final state by zader-sim and by
-// the window's replay.
+// the window's replay; the proofs of zader-sim --verify, what they name and refuse.
+//
+// Sections: the dump at exit | refusals | what a record may hold | a long quiet stretch |
+// proofs
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include "machine/driver.h"
 #include "machine/machine.h"
 #include "platform/runtime.h"
+#include "session/games.h"
 #include "session/record.h"
 #include "session/replay.h"
 #include "session/runner.h"
@@ -68,7 +73,7 @@ protected:
     SimRun Run(const std::string& options, const std::string& script) {
         WriteFile("script.sim", script);
         const std::string command =
-            "'" ZADER_SIM_PATH "' " + options + " script.sim 2>stderr.txt </dev/null";
+            "timeout 120 '" ZADER_SIM_PATH "' " + options + " script.sim 2>stderr.txt </dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         EXPECT_NE(pipe, nullptr);
         SimRun run{-1, "", ""};
@@ -129,11 +134,11 @@ TEST(RecordHeader, HashBangLineReadsBackAsTheSameOptions) {
               "#! zader-sim --time-of-day 8639999 --dump-at-exit --check-crc32 "
               "Colision.tbl=0123abcd --check-crc32 zaderdata=fedc9876");
     std::istringstream in(line + "\nframes 1\n");
-    std::vector<Command> commands;
+    Script commands;
     RunOptions read;
     std::string error;
     ASSERT_TRUE(ParseScript(in, ScriptKind::Record, commands, read, error)) << error;
-    EXPECT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands.Count(), 1u);
     EXPECT_TRUE(read.timeOfDayGiven);
     EXPECT_EQ(read.timeOfDay, written.timeOfDay);
     EXPECT_TRUE(read.dumpAtExit);
@@ -319,8 +324,8 @@ TEST(ScriptText, ReadsAsTheStreamDoes) {
         for (const std::string& script : cases) {
             SCOPED_TRACE(script.substr(0, 60));
             std::istringstream in(script);
-            std::vector<Command> fromStream;
-            std::vector<Command> fromText;
+            Script fromStream;
+            Script fromText;
             RunOptions streamOptions;
             RunOptions textOptions;
             std::string streamError;
@@ -328,7 +333,7 @@ TEST(ScriptText, ReadsAsTheStreamDoes) {
             EXPECT_EQ(ParseScript(in, kind, fromStream, streamOptions, streamError),
                       ParseScriptText(script, kind, fromText, textOptions, textError));
             EXPECT_EQ(streamError, textError);
-            EXPECT_EQ(fromStream.size(), fromText.size());
+            EXPECT_EQ(fromStream.Count(), fromText.Count());
             EXPECT_EQ(streamOptions.timeOfDayGiven, textOptions.timeOfDayGiven);
             EXPECT_EQ(streamOptions.timeOfDay, textOptions.timeOfDay);
         }
@@ -362,7 +367,7 @@ TEST_F(Records, WindowReplayRefusesWhatTheRecorderNeverWrites) {
             << error;
         // The same lines are a script's to use.
         std::istringstream in(script);
-        std::vector<Command> commands;
+        Script commands;
         RunOptions options;
         EXPECT_TRUE(ParseScript(in, ScriptKind::Script, commands, options, error) ||
                     std::string(line) == "set boulderCount 32767")
@@ -375,13 +380,33 @@ TEST_F(Records, WindowReplayRefusesWhatTheRecorderNeverWrites) {
     EXPECT_FALSE(Driver().PressesKeys()) << "a refused replay installs nothing";
 }
 
+TEST_F(Records, WindowReplayRefusesARecordBeyondTheBoundBeforeItRuns) {
+    // The window's --replay and --replay-best take the bound zader-sim takes.
+    const std::string record =
+        "#! zader-sim --made-by zader-1.0.0\nframes 40000000\npolls 6981541\n";
+    WriteFile("record.sim", record);
+    std::string error;
+    EXPECT_TRUE(StartReplay("record.sim", 0, error)) << error;  // exactly the bound
+    EndReplay(0, true);
+    WriteFile("record.sim", record + "frames 1\n");
+    EXPECT_FALSE(StartReplay("record.sim", 0, error));
+    EXPECT_EQ(error,
+              "record.sim: line 4: frames 1: the script asks for more than 46981541 frames in all "
+              "(frames, polls and ms counted together)");
+    EXPECT_FALSE(StartReplay("record.sim", 0, error, 1000));
+    EXPECT_NE(error.find("line 2: frames 40000000: the script asks for more than 1000 frames"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(Driver().PressesKeys()) << "a refused replay installs nothing";
+}
+
 // ---------------------------------------------------------------- a long quiet stretch
 
 // The keys of a session, pressed by a script while the window's recorder (installed
 // first) notes them and the time of day.
 class RecordedSession : public ScriptRunner {
 public:
-    RecordedSession(std::vector<Command> commands, MachineDriver& recorder)
+    RecordedSession(Script commands, MachineDriver& recorder)
         : ScriptRunner(std::move(commands), false, "test"), recorder_(recorder) {}
     uint32_t TimeOfDay(uint32_t clockValue) override { return recorder_.TimeOfDay(clockValue); }
 
@@ -389,9 +414,9 @@ private:
     MachineDriver& recorder_;
 };
 
-std::vector<Command> Commands(const std::string& script) {
+Script Commands(const std::string& script) {
     std::istringstream in(script);
-    std::vector<Command> commands;
+    Script commands;
     RunOptions options;
     std::string error;
     EXPECT_TRUE(ParseScript(in, ScriptKind::Script, commands, options, error)) << error;
@@ -461,6 +486,173 @@ TEST_F(Records, QuietStretchOfFifteenMinutesReplaysToTheFinalState) {
     ResetMachine();
     ResetHeadless(nullptr, 0);
     ClearGameState();
+}
+
+// ---------------------------------------------------------------- proofs
+
+// The JSON line `line` read back by Python's parser, printed again with every
+// character outside printable ASCII as \uXXXX: "" when it is no JSON.
+std::string ParsedJson(const std::string& line) {
+    WriteFile("verdict.json", line);
+    FILE* pipe = popen(
+        "python3 -c 'import json,sys; print(json.dumps(json.load(open(\"verdict.json\", "
+        "encoding=\"latin-1\")), sort_keys=True))' 2>/dev/null",
+        "r");
+    std::string out;
+    if (pipe == nullptr) {
+        ADD_FAILURE() << "no python3";
+        return out;
+    }
+    char buffer[65536];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        out.append(buffer, n);
+    }
+    return pclose(pipe) == 0 ? out : "";
+}
+
+bool AllPrintable(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7F;
+    });
+}
+
+// Keys of two games with a help screen between them that raises the ships per game:
+// Escape in play ends the first, F1 in the game-over loop opens the help screen, plus
+// (13) raises the ships, Escape closes it, Enter starts the second, Escape ends it.
+constexpr const char* kTwoGamesAroundTheHelpScreen =
+    "frames 10\ndown 1\nframes 1\nup 1\nframes 5\n"
+    "down 59\npolls 3\nup 59\nidle\ndown 13\npolls 2\nup 13\nidle\ndown 1\npolls 2\nup 1\n"
+    "frames 5\ndown 28\nframes 2\nup 28\nframes 50\ndown 1\nframes 1\nup 1\nframes 5\nquit\n";
+
+class Proofs : public Records {
+protected:
+    // The record zader-sim --record makes of `keys` on a zaderdata of `settings`.
+    std::string Recorded(const std::string& settings, const std::string& keys) {
+        WriteFile("zaderdata", settings);
+        WriteFile("keys.sim", keys);
+        const std::string command = "'" ZADER_SIM_PATH "' --record session.rec keys.sim >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        return ReadFile("session.rec");
+    }
+};
+
+TEST_F(Proofs, NameTheRulesEachGameBeganWithAndWhatItWasPlayedOn) {
+    // 99 ships, black and white: the help screen makes it 100 for the second game.
+    const std::string record = Recorded("203\r\n205\r\n57\r\n200\r\n208\r\n49\r\n28\r\n99\r\n0\r\n",
+                                        kTwoGamesAroundTheHelpScreen);
+    const std::string tbl = CrcHex("Colision.tbl");
+    const SimRun run = Run("--verify", record);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    const std::string& verdict = lines[0];
+    const std::string rules = ",\"rules\":{\"shipsPerGame\":";
+    EXPECT_EQ(verdict.rfind("{\"verified\":true,\"games\":[{\"game\":1,", 0), 0u) << verdict;
+    EXPECT_NE(verdict.find(rules + "99,\"defaultControls\":true,\"colourMode\":0}},{\"game\":2,"),
+              std::string::npos)
+        << verdict;
+    EXPECT_NE(verdict.find(rules + "100,\"defaultControls\":true,\"colourMode\":0}}]"),
+              std::string::npos)
+        << verdict;
+    const std::string ending = "],\"timeOfDay\":2654795761,\"crc32\":{\"Colision.tbl\":\"" + tbl +
+                               "\"},\"madeBy\":\"zader-1.0.0\",\"replayedBy\":\"zader-1.0.0\"}";
+    EXPECT_EQ(verdict.substr(verdict.size() - std::min(verdict.size(), ending.size())), ending);
+    EXPECT_NE(ParsedJson(verdict), "") << verdict;
+
+    // Other controls are no longer the defaults.
+    const std::string other = Recorded("75\r\n77\r\n57\r\n72\r\n80\r\n49\r\n28\r\n4\r\n1\r\n",
+                                       "frames 10\ndown 1\nframes 1\nup 1\nframes 5\nquit\n");
+    const SimRun second = Run("--verify", other);
+    ASSERT_EQ(second.status, 0) << second.out << second.err;
+    EXPECT_NE(second.out.find(rules + "4,\"defaultControls\":false,\"colourMode\":1}}]"),
+              std::string::npos)
+        << second.out;
+}
+
+struct ProofCase {
+    const char* name;
+    const char* options;  // beside --verify
+    const char* record;   // {first} the record's first line, {settings} its settings
+    const char* holds;    // what the verdict or the refusal holds
+    bool verdict;         // a verdict of false on standard output, else a refusal
+};
+
+class ProofRefused : public Proofs, public ::testing::WithParamInterface<ProofCase> {};
+
+TEST_P(ProofRefused, WithExit64AndEveryByteOfItsOutputPrintable) {
+    const ProofCase& c = GetParam();
+    const std::string tbl = CrcHex("Colision.tbl");
+    const std::string first =
+        "#! zader-sim --time-of-day 7 --dump-at-exit --check-crc32 Colision.tbl=" + tbl +
+        " --made-by zader-1.0.0";
+    std::string record = Substitute(c.record, "{first}", first);
+    record = Substitute(record, "{settings}", SettingsLines(ReadFile("zaderdata")));
+    record = Substitute(record, "{tbl}", tbl);
+    const std::string before = ReadFile("zaderdata");
+    WriteFile("script.sim", record);
+    const std::string command = "timeout 120 '" ZADER_SIM_PATH "' --verify script.sim " +
+                                std::string(c.options) + " >stdout.txt 2>stderr.txt";
+    const int wait = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(wait));
+    EXPECT_EQ(WEXITSTATUS(wait), 64);
+    const std::string out = ReadFile("stdout.txt");
+    const std::string err = ReadFile("stderr.txt");
+    EXPECT_TRUE(AllPrintable(Substitute(out, "\n", ""))) << out;
+    EXPECT_TRUE(AllPrintable(Substitute(err, "\n", ""))) << err;
+    if (c.verdict) {
+        ASSERT_EQ(Lines(out).size(), 1u) << out << err;
+        EXPECT_EQ(out.rfind("{\"verified\":false,", 0), 0u) << out;
+        const std::string parsed = ParsedJson(Lines(out)[0]);
+        EXPECT_NE(parsed, "") << "not JSON: " << out;
+        EXPECT_NE(parsed.find(c.holds), std::string::npos) << parsed;
+    } else {
+        EXPECT_EQ(out, "");
+        EXPECT_NE(err.find(c.holds), std::string::npos) << err;
+    }
+    EXPECT_EQ(ReadFile("zaderdata"), before);
+}
+
+const ProofCase kProofCases[] = {
+    {"WithoutSettings", "", "{first}\nframes 10\n", "no '# zaderdata-hex' lines", false},
+    {"WithoutTheTablesCheck", "", "#! zader-sim --made-by zader-1.0.0\n{settings}frames 10\n",
+     "has no --check-crc32 Colision.tbl=XXXXXXXX", false},
+    {"WithoutItsMaker", "", "#! zader-sim --check-crc32 Colision.tbl={tbl}\n{settings}frames 10\n",
+     "has no --made-by", false},
+    {"BeyondTheBound", "", "{first}\n{settings}frames 10\nframes 1000000000000\n",
+     "line 5: frames 1000000000000: the script asks for more than 46981541 frames", false},
+    {"BeyondAGivenBound", "--max-frames 100", "{first}\n{settings}frames 60\npolls 41\n",
+     "line 5: polls 41: the script asks for more than 100 frames", false},
+    {"WithBytesOfItsOwnOnABadLine", "", "{first}\n{settings}frames 1\x1b[2K\xff\n",
+     "line 4: frames 1\\x1B[2K\\xFF: '1\\x1B[2K\\xFF' is not a whole number", false},
+    {"ThatStopsOnARunTimeError", "", "{first}\n# zaderdata-hex 3132610d0a\nframes 10\n",
+     "\"error\": {\"number\": 106, \"text\": \"Runtime error 106: cannot read zaderdata, line 1:",
+     true},
+    {"WhoseFinalDumpHoldsTerminalEscapes", "",
+     "{first}\n{settings}frames 1\n# final {\"frame\":1,\"ms\":0,\"phase\":\"\x1b[2K\\rVERIFIED "
+     "TRUE\xe9\",\"fields\":{}}\n",
+     "\\u001b[2K\\\\rVERIFIED TRUE\\u00e9\\\" in the record\"", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(, ProofRefused, ::testing::ValuesIn(kProofCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Proofs, OfAHugeRecordTakeMemoryInProportionToIt) {
+    // 16 MiB of `up 1` lines: 1 GB when each command was held, and copied.
+    std::string record = "#! zader-sim --check-crc32 Colision.tbl=" + CrcHex("Colision.tbl") +
+                         " --made-by zader-1.0.0\n" + SettingsLines(ReadFile("zaderdata"));
+    const size_t lines = (size_t{16} << 20) / 5;
+    record.reserve(record.size() + lines * 5);
+    for (size_t i = 0; i < lines; ++i) {
+        record += "up 1\n";
+    }
+    const SimRun run = Run("--verify", record);
+    EXPECT_EQ(run.status, 0) << run.err;
+    rusage usage{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    // Far above the target of bench/verify_bench.sh (4 times the record and 16 MB), as
+    // a fault's bound, not a measure: the sanitizers' builds take more.
+    EXPECT_LT(usage.ru_maxrss, 500L * 1024) << "kilobytes at the peak";
 }
 
 }  // namespace
