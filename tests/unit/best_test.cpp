@@ -378,9 +378,9 @@ public:
     bool lockedWhileRunning = false;
 
 private:
-    static std::vector<Command> Parse(const std::string& script) {
+    static Script Parse(const std::string& script) {
         std::istringstream in(script);
-        std::vector<Command> commands;
+        Script commands;
         RunOptions options;
         std::string error;
         EXPECT_TRUE(ParseScript(in, ScriptKind::Script, commands, options, error)) << error;

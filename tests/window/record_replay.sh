@@ -60,9 +60,12 @@ status=0
 tail -1 "$work/sim.out" | grep -q '^{"end":"exit","code":0,' || fail "the replay did not end with the program"
 [ "$(tail -2 "$work/sim.out" | head -1 | same_state)" = "$(echo "$final" | same_state)" ] ||
     fail "zader-sim's replay ends in another state than the window"
-# The same record with a dump after every step: the phases it went through.
+# The same record with a dump after every step: the phases it went through. A record
+# holds only what the recorder writes, so the copy's first line leaves out --made-by and
+# makes it a script (replayed on the folder's zaderdata, the one the session began with).
 fresh "$work/sim"
-awk 'NR == 2 { print "dump shipsLeft" } { print } /^(frames|polls) / { print "dump shipsLeft" }' \
+awk 'NR == 1 { sub(/ --made-by [^ ]*/, "") }
+     NR == 2 { print "dump shipsLeft" } { print } /^(frames|polls) / { print "dump shipsLeft" }' \
     "$record" >"$work/dumps.sim"
 "$sim" "$work/dumps.sim" | sed -n 's/.*"phase":"\([a-z]*\)".*/\1/p' | uniq | tr '\n' ' ' >"$work/phases"
 grep -q '^title play help play gameover play gameover $' "$work/phases" ||
