@@ -17,6 +17,7 @@
 #include "backends/headless/headless.h"
 #include "machine/driver.h"
 #include "machine/machine.h"
+#include "session/best.h"
 #include "session/record.h"
 #include "session/runner.h"
 

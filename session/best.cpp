@@ -26,6 +26,7 @@
 #include "machine/host.h"
 #include "machine/textfile_native.h"
 #include "session/games.h"
+#include "session/record.h"
 #include "session/script.h"
 #include "session/script_files.h"
 
@@ -543,6 +544,25 @@ std::FILE* OpenJournal(std::string& name, std::string& reason) {
 
 void RemoveJournal(const std::string& name) {
     std::remove((std::string(kBestFolder) + "/" + name).c_str());
+}
+
+bool StartRecordingInBest(const std::string& path, std::string& error) {
+    if (!StartRecording(path, true, error)) {
+        return false;
+    }
+    SetGameKeeper(KeepIfBest);
+    ForgetKeptGames();  // read at the first keep of this session
+    std::string name;
+    std::string reason;
+    std::FILE* journal = OpenJournal(name, reason);
+    if (journal == nullptr) {
+        // The games are still offered to best/, which will most likely say why it cannot
+        // keep them; the session is written to a temporary file meanwhile.
+        std::fprintf(stderr, "zader: %s\n", reason.c_str());
+        name.clear();
+    }
+    RecordIntoBest(journal, name, BestCalls{RanksNow, KeepTextIfBest, RemoveJournal});
+    return true;
 }
 
 // ---------------------------------------------------------------- the table

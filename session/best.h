@@ -62,6 +62,12 @@ bool KeepIfBest(const std::string& text, const GameResult& game, std::string& er
 // The same for a text held anywhere (the window's journal, mapped).
 bool KeepTextIfBest(std::string_view text, const GameResult& game, std::string& error);
 
+// The window's recording: as StartRecording(path, true, error) of session/record.h, the
+// session written to a journal in best/ as it goes (the journals of sessions that died
+// removed first), and each game that ranks kept from it by KeepIfBest. When best/ cannot
+// hold a journal, that is said on standard error and a temporary file stands in.
+bool StartRecordingInBest(const std::string& path, std::string& error);
+
 // The table `zader --best` prints: rank, score, level, length (m:ss), date, file.
 std::string BestTable(const std::vector<KeptGame>& kept);
 

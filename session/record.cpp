@@ -18,7 +18,6 @@
 #include "machine/driver.h"
 #include "machine/machine.h"
 #include "machine/textfile_overlay.h"
-#include "session/best.h"
 #include "session/dump.h"
 #include "session/games.h"
 #include "session/replay.h"
@@ -93,6 +92,7 @@ struct Recording : MachineDriver {
     // best/'s own calls, set only for the window's session in best/, so that a program
     // that keeps its games elsewhere (the page) links none of best/'s file handling.
     bool (*ranks)(const std::string& score) = nullptr;
+    bool (*keepText)(std::string_view text, const GameResult& game, std::string& error) = nullptr;
     void (*removeJournal)(const std::string& name) = nullptr;
     bool headerWritten = false;
     bool journalFailed = false;  // said once
@@ -322,8 +322,7 @@ bool KeepFromJournal(const GameResult& ended) {
     bool done = false;
     if (mapped != MAP_FAILED) {
         std::string error;
-        if (!KeepTextIfBest(std::string_view(static_cast<const char*>(mapped), size), ended,
-                            error)) {
+        if (!r.keepText(std::string_view(static_cast<const char*>(mapped), size), ended, error)) {
             std::fprintf(stderr, "zader: game %d (score %s) cannot be kept: %s\n", ended.number,
                          ended.score.c_str(), error.c_str());
         }
@@ -359,7 +358,7 @@ void NoteGames() {
         return;
     }
     std::string error;
-    if (r.journal && KeepFromJournal(ended)) {
+    if (r.journal && r.keepText != nullptr && KeepFromJournal(ended)) {
         return;
     }
     std::string text;
@@ -450,29 +449,17 @@ bool StartRecording(const std::string& path, bool keepBest, std::string& error) 
     return true;
 }
 
-bool StartRecordingInBest(const std::string& path, std::string& error) {
-    if (!StartRecording(path, true, error)) {
-        return false;
-    }
+void RecordIntoBest(std::FILE* journal, const std::string& name, const BestCalls& calls) {
     Recording& session = *recording;
-    keeper = KeepIfBest;
-    session.ranks = RanksNow;
-    session.removeJournal = RemoveJournal;
-    ForgetKeptGames();  // read at the first keep of this session
-    std::string reason;
-    std::unique_ptr<std::FILE, FileCloser> journal(OpenJournal(session.journalName, reason));
-    if (journal) {
-        session.journal = std::move(journal);
-        return true;
-    }
-    // The games are still offered to best/, which will most likely say why it cannot
-    // keep them; the session is written to a temporary file meanwhile.
-    std::fprintf(stderr, "zader: %s\n", reason.c_str());
-    session.journalName.clear();
-    if (!session.journal) {
+    session.ranks = calls.ranks;
+    session.keepText = calls.keepText;
+    session.removeJournal = calls.removeJournal;
+    if (journal != nullptr) {
+        session.journal.reset(journal);
+        session.journalName = name;
+    } else if (!session.journal) {
         session.journal.reset(std::tmpfile());
     }
-    return true;
 }
 
 MachineDriver* RecordAround(MachineDriver* inner, uint32_t timeOfDay) {

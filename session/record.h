@@ -16,7 +16,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 class MachineDriver;
 struct GameResult;
@@ -32,11 +34,20 @@ void SetGameKeeper(GameKeeper keep);
 // when `keepBest`. False with a message naming the file.
 bool StartRecording(const std::string& path, bool keepBest, std::string& error);
 
-// The window's recording: as StartRecording(path, true, error), the session written to a
-// journal in best/ as it goes (the journals of sessions that died removed first), and
-// each game that ranks kept from it by session/best.h's KeepIfBest (the keeper). When best/ cannot
-// hold a journal, that is said on standard error and a temporary file stands in.
-bool StartRecordingInBest(const std::string& path, std::string& error);
+// What the recorder calls of best/ for the window's session (session/best.h's
+// StartRecordingInBest gives them), so that a program that keeps its games elsewhere (the
+// page) links none of best/'s file handling: the ranking of a score, the keep of a
+// record's text, and the journal's removal at the session's end.
+struct BestCalls {
+    bool (*ranks)(const std::string& score);
+    bool (*keepText)(std::string_view text, const GameResult& game, std::string& error);
+    void (*removeJournal)(const std::string& name);
+};
+
+// After StartRecording: the session goes to `journal`, a file of best/ named `name` that the
+// recorder owns from now on (an anonymous temporary file when it is null), and its games
+// that rank are kept through `calls`.
+void RecordIntoBest(std::FILE* journal, const std::string& name, const BestCalls& calls);
 
 // A record to `path` only, no game kept (the tests' recording).
 inline bool StartRecording(const std::string& path, std::string& error) {
