@@ -1,0 +1,8 @@
+# The board's tests over HTTP (label `board`): a board on SQLite in one process, fed
+# the committed records and records of the scripted player, then its faults.
+add_test(NAME board.sqlite
+         COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/board/board_test.py
+                 --board $<TARGET_FILE:zader-board> --sim $<TARGET_FILE:zader-sim>
+                 --player $<TARGET_FILE:zader-record-player>
+                 --source ${PROJECT_SOURCE_DIR})
+set_tests_properties(board.sqlite PROPERTIES LABELS board TIMEOUT 600)
