@@ -144,3 +144,49 @@ class Board:
 def _quote(text):
     from urllib.parse import quote
     return quote(text, safe="")
+
+
+class Postgres:
+    """A throwaway PostgreSQL cluster: initdb in a temporary folder as the postgres user,
+    listening on a Unix socket only (no TCP), trusted locally, stopped by stop()."""
+
+    def __init__(self, work):
+        import glob as globbing
+        bins = sorted(globbing.glob("/usr/lib/postgresql/*/bin/initdb"))
+        if not bins or os.geteuid() != 0:
+            raise FileNotFoundError("PostgreSQL's initdb, run as root through runuser")
+        self.bin = os.path.dirname(bins[-1])
+        self.root = tempfile.mkdtemp(prefix="board-pg-", dir=work)
+        os.chmod(work, 0o755)
+        os.chmod(self.root, 0o755)
+        self.data = os.path.join(self.root, "data")
+        self.socket = os.path.join(self.root, "socket")
+        os.mkdir(self.socket)
+        shutil.chown(self.root, "postgres", "postgres")
+        shutil.chown(self.socket, "postgres", "postgres")
+        self.as_postgres([os.path.join(self.bin, "initdb"), "-D", self.data, "--auth=trust",
+                          "-U", "postgres", "--no-sync"])
+        self.as_postgres([os.path.join(self.bin, "pg_ctl"), "-D", self.data, "-w", "-l",
+                          os.path.join(self.root, "log"), "-o",
+                          "-c listen_addresses='' -c unix_socket_directories=%s "
+                          "-c max_connections=200 -c fsync=on" % self.socket, "start"])
+
+    def as_postgres(self, command):
+        subprocess.run(["runuser", "-u", "postgres", "--"] + command, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=120,
+                       cwd=self.root)
+
+    def create(self, name):
+        self.as_postgres([os.path.join(self.bin, "createdb"), "-h", self.socket, "-U",
+                          "postgres", name])
+        return "postgresql:///%s?host=%s&user=postgres" % (name, self.socket)
+
+    def query(self, name, sql):
+        run = subprocess.run(["runuser", "-u", "postgres", "--", os.path.join(self.bin, "psql"),
+                              "-h", self.socket, "-U", "postgres", "-d", name, "-At", "-c", sql],
+                             check=True, stdout=subprocess.PIPE, timeout=120, cwd=self.root)
+        return run.stdout.decode().splitlines()
+
+    def stop(self):
+        self.as_postgres([os.path.join(self.bin, "pg_ctl"), "-D", self.data, "-w", "-m", "fast",
+                          "stop"])

@@ -6,3 +6,10 @@ add_test(NAME board.sqlite
                  --player $<TARGET_FILE:zader-record-player>
                  --source ${PROJECT_SOURCE_DIR})
 set_tests_properties(board.sqlite PROPERTIES LABELS board TIMEOUT 600)
+
+# Two boards on a throwaway PostgreSQL cluster (skipped where none can be made).
+add_test(NAME board.postgres
+         COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/board/postgres_test.py
+                 --board $<TARGET_FILE:zader-board> --sim $<TARGET_FILE:zader-sim>
+                 --source ${PROJECT_SOURCE_DIR})
+set_tests_properties(board.postgres PROPERTIES LABELS board TIMEOUT 900 SKIP_RETURN_CODE 77)
