@@ -2,6 +2,9 @@
 // (synchronous=FULL), so that a submission answered 202 survives a kill and a lost
 // power supply alike.
 #include <sqlite3.h>
+#include <sys/statvfs.h>
+
+#include <filesystem>
 
 #include "board/faults.h"
 #include "board/sql.h"
@@ -23,6 +26,17 @@ SqlFault FaultOf(int code) {
     }
 }
 
+// A database on a read-only file system cannot keep a write-ahead log: it is said so,
+// rather than as SQLite's "unable to open database file".
+void SayWhenReadOnly(const std::string& path) {
+    std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+    struct statvfs system {};
+    if (statvfs(folder.c_str(), &system) == 0 && (system.f_flag & ST_RDONLY) != 0) {
+        throw SqlError(SqlFault::kReadOnly,
+                       "the database " + path + " is on a read-only file system");
+    }
+}
+
 bool IsWrite(const std::string& sql) {
     return sql.rfind("INSERT", 0) == 0 || sql.rfind("UPDATE", 0) == 0 ||
            sql.rfind("DELETE", 0) == 0;
@@ -38,11 +52,19 @@ public:
             const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             db_ = nullptr;
+            SayWhenReadOnly(path);
             throw SqlError(FaultOf(code), "cannot open " + path + ": " + message);
         }
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, 10000);
-        RunScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
+        try {
+            RunScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON");
+        } catch (const SqlError&) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            SayWhenReadOnly(path);
+            throw;
+        }
     }
     ~SqliteConnection() override { sqlite3_close_v2(db_); }
     SqliteConnection(const SqliteConnection&) = delete;
