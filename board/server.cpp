@@ -4,8 +4,10 @@
 // Sections: helpers | the workers | the API | running | the host's tools
 #include "board/server.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -594,6 +596,18 @@ int RunBoard(const BoardOptions& options) {
     const int workers = Workers(options);
     BoardStore store(options.database, std::min(workers + options.maxConnections, 32),
                      LeaseSeconds(options));
+    // One server a SQLite file (the host's tools may run beside it): it holds the file's
+    // lock while it runs, so that the leases it finds at start are a dead board's.
+    int serving = -1;
+    if (store.Kind() == Dialect::kSqlite) {
+        serving = open(options.database.c_str(), O_RDONLY | O_CLOEXEC);
+        if (serving < 0 || flock(serving, LOCK_EX | LOCK_NB) != 0) {
+            std::fprintf(stderr, "zader-board: another zader-board serves %s\n",
+                         options.database.c_str());
+            return 1;
+        }
+        store.ReleaseLeases();
+    }
     const std::string workDir = WorkDir(options);
     const Prover prover = MakeProver(options, workDir);
     ProofMeter meter;
@@ -632,6 +646,9 @@ int RunBoard(const BoardOptions& options) {
     if (options.workDir.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(workDir, ignored);
+    }
+    if (serving >= 0) {
+        close(serving);
     }
     return 0;
 }

@@ -323,6 +323,14 @@ std::optional<Job> BoardStore::Claim(const std::string& worker) {
     }
 }
 
+void BoardStore::ReleaseLeases() {
+    Lease db(*this);
+    db->Run(
+        "UPDATE submissions SET lease_token = NULL, lease_until = NULL"
+        " WHERE state = 'pending' AND lease_token IS NOT NULL",
+        {});
+}
+
 bool BoardStore::Commit(const Job& job, const Verdict& verdict, const RecordIdentity& identity,
                         const std::string& worker) {
     Lease db(*this);

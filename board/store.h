@@ -101,6 +101,9 @@ public:
 
     // Takes the oldest pending submission whose lease is free, under a new lease.
     std::optional<Job> Claim(const std::string& worker);
+    // Frees every lease at once: for a SQLite board at its start, whose file no other
+    // board serves (it holds the file's lock), the leases left are a dead process's.
+    void ReleaseLeases();
     // Records a verdict; false when the lease was lost (lapsed, or taken again).
     bool Commit(const Job& job, const Verdict& verdict, const RecordIdentity& identity,
                 const std::string& worker);

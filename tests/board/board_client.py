@@ -70,7 +70,7 @@ def make_record(player, source, work, plan, seed, name, settings=STANDARD_SETTIN
 class Board:
     """A zader-board child on a free port of 127.0.0.1."""
 
-    def __init__(self, board, args, log, env=None):
+    def __init__(self, board, args, log, env=None, may_die=False):
         self.log = log
         with open(log, "ab") as errors:
             self.process = subprocess.Popen([board, "--port", "0", "--bind", "127.0.0.1"] + args,
@@ -85,6 +85,9 @@ class Board:
                 raise Failure("the board printed no address in 30 s")
             chunk = os.read(self.process.stdout.fileno(), 1)
             if not chunk:
+                if may_die and self.process.wait(timeout=60) == -9:
+                    self.port = None  # stopped dead at a kill point before it listened
+                    return
                 raise Failure("the board ended before it listened: " + self.errors())
             line += chunk
         address = line.decode().strip()

@@ -5,6 +5,7 @@
 # submission answered 202 is there, and each verdict was committed once.
 # Usage: faults_test.py --case kill|disk|readonly --board B --sim S --source DIR
 import argparse
+import http.client
 import os
 import sqlite3
 import subprocess
@@ -34,13 +35,13 @@ class Setup:
         self.options = ["--database", database, "--sim", self.sim, "--workers", "2",
                         "--table", os.path.join(args.source, "data/Colision.tbl"),
                         "--work-dir", os.path.join(work, "proofs"),
-                        "--submissions-per-hour", "0", "--lease-seconds", "2"]
+                        "--submissions-per-hour", "0"]
 
     def board(self, kill_at=None):
         env = dict(self.env)
         if kill_at:
             env["ZADER_BOARD_KILL_AT"] = kill_at
-        return Board(self.args.board, self.options, self.log, env)
+        return Board(self.args.board, self.options, self.log, env, may_die=kill_at is not None)
 
     def all_there(self, answered):
         """A clean board on the same database proves every answered submission, once."""
@@ -63,10 +64,12 @@ class Setup:
 
 def send_until_dead(board, batch, key, answered):
     """Sends records until the board dies at its kill point; notes each 202."""
+    if board.port is None:
+        return
     for record in batch:
         try:
             status, value = board.submit(record, key, "Kim")
-        except OSError:
+        except (OSError, http.client.HTTPException):
             return
         if status == 202:
             answered.add(value["id"])

@@ -54,7 +54,7 @@ def run(args, work, cluster):
     database = cluster.create("board")
     options = ["--database", database, "--table", os.path.join(args.source, "data/Colision.tbl"),
                "--sim", sim, "--workers", "3", "--submissions-per-hour", "0",
-               "--lease-seconds", "10"]
+               "--lease-seconds", "30"]
     logs = [os.path.join(work, "a.log"), os.path.join(work, "b.log")]
     # Both at once on an empty database: one runs the migrations, the other waits.
     started = [None, None]
