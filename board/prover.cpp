@@ -48,9 +48,13 @@ void WriteWhole(const std::string& path, const std::string& bytes) {
     }
 }
 
-void Limit(int resource, rlim_t value) {
-    const rlimit limit{value, value};
+void Limit(int resource, rlim_t value, rlim_t hard) {
+    const rlimit limit{value, hard};
     setrlimit(resource, &limit);
+}
+
+void Limit(int resource, rlim_t value) {
+    Limit(resource, value, value);
 }
 
 // In the child: its limits, its folder, its streams, then zader-sim. Only calls that
@@ -69,7 +73,9 @@ void Limit(int resource, rlim_t value) {
     if (chdir(folder) != 0) {
         _exit(126);
     }
-    Limit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds));
+    // SIGXCPU at the limit, SIGKILL a second later for a child that takes SIGXCPU.
+    Limit(RLIMIT_CPU, static_cast<rlim_t>(limits.cpuSeconds),
+          static_cast<rlim_t>(limits.cpuSeconds) + 1);
     if (limits.addressBytes > 0) {
         Limit(RLIMIT_AS, static_cast<rlim_t>(limits.addressBytes));
     }
@@ -184,8 +190,13 @@ Verdict Prover::Prove(const std::string& record) const {
     close(out[0]);
     close(err[0]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    // SIGKILL at the CPU limit's hard bound (a child that took SIGXCPU) is a timeout too.
+    const long long cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec;
+    late =
+        late || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && cpu >= limits_.cpuSeconds);
     kill(-child, SIGKILL);  // anything it left behind in its group
 
     if (errors.find("AddressSanitizer") != std::string::npos ||

@@ -15,8 +15,9 @@ add_test(NAME board.postgres
 set_tests_properties(board.postgres PROPERTIES LABELS board TIMEOUT 900 SKIP_RETURN_CODE 77)
 
 # The SQLite board's faults: killed while it proves and at chosen writes, a full disk,
-# a read-only database (the last two need mounts, and are skipped without them).
-foreach(fault kill disk readonly)
+# a read-only database (these two need mounts, and are skipped without them), and
+# verifiers that crash, loop, report a sanitizer's fault, write, say nothing or are slow.
+foreach(fault kill disk readonly verifier)
   add_test(NAME board.faults.${fault}
            COMMAND python3 ${PROJECT_SOURCE_DIR}/tests/board/faults_test.py --case ${fault}
                    --board $<TARGET_FILE:zader-board> --sim $<TARGET_FILE:zader-sim>

@@ -175,15 +175,70 @@ def case_readonly(setup, target):
     print("readonly: %s; %d submissions kept" % (run.stderr.decode().strip(), len(answered)))
 
 
+FAKE_VERIFIERS = {
+    "crash": ("kill -SEGV $$", "crashed (signal 11"),
+    "loop": ("while :; do :; done", "ran out of time"),
+    "sanitizer": ("echo '==7==ERROR: AddressSanitizer: heap-buffer-overflow' >&2; exit 1",
+                  "sanitizer"),
+    "writer": ("echo stolen > stolen.txt; echo '{\"verified\":true,\"games\":[]}'",
+               "write a file"),
+    "silent": ("exit 3", "no verdict (exit 3)"),
+    "slow": ("sleep 3; exec \"$REAL\" \"$@\"", "cut short 3 times"),
+}
+
+
+def case_verifier(args, work):
+    """Whatever the verifier does is a refusal with its reason, never the board's fault;
+    a proof slower than its lease is never committed, and after three tries refused."""
+    record = records(args.source, 1)[0]
+    sim, env = verifier(args.sim, args.source, work)
+    env["REAL"] = sim
+    for name, (body, reason) in FAKE_VERIFIERS.items():
+        fake = os.path.join(work, name + ".sh")
+        with open(fake, "w") as file:
+            file.write("#!/bin/bash\n" + body + "\n")
+        os.chmod(fake, 0o755)
+        database = os.path.join(work, name + ".sqlite")
+        options = ["--database", database, "--sim", fake, "--workers", "1",
+                   "--table", os.path.join(args.source, "data/Colision.tbl"),
+                   "--work-dir", os.path.join(work, "proofs-" + name), "--proof-cpu-seconds", "1"]
+        if name == "slow":
+            options += ["--lease-seconds", "1"]
+        board = Board(args.board, options, os.path.join(work, name + ".log"), env)
+        try:
+            status, value = board.submit(record, new_key(), "Kim")
+            check(status == 202, "%s: %s" % (name, status))
+            verdict = board.wait(value["id"], seconds=120)
+            check(verdict["status"] == "refused" and reason in verdict["reason"],
+                  "%s: %s" % (name, verdict))
+            status, value, _ = board.request("GET", "/healthz")
+            check(status == 200, "%s: the board stays up" % name)
+            board.stop()
+        except Failure:
+            print(board.errors(), file=sys.stderr)
+            board.kill()
+            raise
+        db = sqlite3.connect(database)
+        logged = db.execute("SELECT COUNT(*) FROM verdict_log").fetchone()[0]
+        check(logged == 1, "%s: %d verdicts logged" % (name, logged))
+        db.close()
+        check(not os.path.exists(os.path.join(work, "proofs-" + name, "stolen.txt")),
+              "nothing written")
+        print("verifier %s: %s" % (name, verdict["reason"]))
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--case", required=True, choices=("kill", "disk", "readonly"))
+    parser.add_argument("--case", required=True, choices=("kill", "disk", "readonly", "verifier"))
     for name in ("board", "sim", "source"):
         parser.add_argument("--" + name, required=True)
     args = parser.parse_args()
     for name in ("board", "sim", "source"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     work = tempfile.mkdtemp(prefix="board-faults-")
+    if args.case == "verifier":
+        case_verifier(args, work)
+        return 0
     if args.case == "kill":
         case_kill(Setup(args, work, os.path.join(work, "board.sqlite")))
         return 0
