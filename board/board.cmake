@@ -42,3 +42,7 @@ if(ZADER_TESTS)
                        PROPERTIES LABELS board)
   include(${PROJECT_SOURCE_DIR}/tests/board/board_tests.cmake)
 endif()
+
+# The board's benchmark's load client (bench/board_bench.py drives it).
+add_executable(zader-board-load ${PROJECT_SOURCE_DIR}/bench/board_bench_load.cpp)
+target_link_libraries(zader-board-load PRIVATE PkgConfig::BOARD_DEPS Threads::Threads)

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <thread>
+#include <unordered_map>
 
 #include "board/players.h"
 #include "board/rate_limit.h"
@@ -169,12 +170,46 @@ private:
     int64_t total_ = 0;
 };
 
+// The anonymous listings' answers for a second: a board is read far more often than it
+// changes. A commit of this process empties it at once; another board's commits show
+// within the second.
+class ListingCache {
+public:
+    std::optional<std::string> Find(const std::string& key) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        const auto it = answers_.find(key);
+        if (it == answers_.end() || std::chrono::steady_clock::now() >= it->second.first) {
+            return std::nullopt;
+        }
+        return it->second.second;
+    }
+    void Keep(const std::string& key, const std::string& answer) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (answers_.size() >= kCachedAnswers) {
+            answers_.clear();
+        }
+        answers_[key] = {std::chrono::steady_clock::now() + std::chrono::seconds(1), answer};
+    }
+    void Clear() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        answers_.clear();
+    }
+
+private:
+    // Distinct listings kept: the first pages of each board and period, and more.
+    static constexpr size_t kCachedAnswers = 4096;
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::pair<std::chrono::steady_clock::time_point, std::string>>
+        answers_;
+};
+
 // ---------------------------------------------------------------- the workers
 
 class WorkerPool {
 public:
-    WorkerPool(BoardStore& store, const Prover& prover, int count, ProofMeter& meter)
-        : store_(store), prover_(prover), meter_(meter) {
+    WorkerPool(BoardStore& store, const Prover& prover, int count, ProofMeter& meter,
+               ListingCache& cache)
+        : store_(store), prover_(prover), meter_(meter), cache_(cache) {
         const std::string host = std::to_string(getpid());
         for (int i = 0; i < count; ++i) {
             threads_.emplace_back([this, host, i] { Work(host + "." + std::to_string(i)); });
@@ -213,6 +248,7 @@ private:
                     }
                     if (store_.Commit(*job, verdict, identity.value_or(RecordIdentity{}), name)) {
                         meter_.Count();
+                        cache_.Clear();
                     } else {
                         std::fprintf(stderr, "zader-board: the lease of %s lapsed; not committed\n",
                                      job->id.c_str());
@@ -232,6 +268,7 @@ private:
     BoardStore& store_;
     const Prover& prover_;
     ProofMeter& meter_;
+    ListingCache& cache_;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -242,11 +279,13 @@ private:
 
 class Api {
 public:
-    Api(const BoardOptions& options, BoardStore& store, WorkerPool& workers, ProofMeter& meter)
+    Api(const BoardOptions& options, BoardStore& store, WorkerPool& workers, ProofMeter& meter,
+        ListingCache& cache)
         : options_(options),
           store_(store),
           workers_(workers),
           meter_(meter),
+          cache_(cache),
           byKey_(options.submissionsPerHour, kHour),
           byAddress_(options.addressSubmissionsPerHour, kHour) {}
 
@@ -480,11 +519,17 @@ private:
     }
 
     void Listing(const httplib::Request& req, httplib::Response& res) {
+        const std::string viewer = Viewer(req);
+        if (viewer.empty()) {
+            if (const std::optional<std::string> answer = cache_.Find(req.target)) {
+                res.set_content(*answer, "application/json");
+                return;
+            }
+        }
         BoardQuery query;
         if (!ReadQuery(req, res, query)) {
             return;
         }
-        const std::string viewer = Viewer(req);
         json entries = json::array();
         for (const EntryRow& entry : store_.Board(query)) {
             entries.push_back(EntryJson(entry, viewer));
@@ -495,6 +540,9 @@ private:
                 {"all", query.all},
                 {"offset", query.offset},
                 {"entries", entries}});
+        if (viewer.empty()) {
+            cache_.Keep(req.target, res.body);
+        }
     }
 
     void Around(const httplib::Request& req, httplib::Response& res) {
@@ -575,6 +623,7 @@ private:
     BoardStore& store_;
     WorkerPool& workers_;
     ProofMeter& meter_;
+    ListingCache& cache_;
     RateLimiter byKey_;
     RateLimiter byAddress_;
 };
@@ -611,8 +660,9 @@ int RunBoard(const BoardOptions& options) {
     const std::string workDir = WorkDir(options);
     const Prover prover = MakeProver(options, workDir);
     ProofMeter meter;
-    WorkerPool pool(store, prover, workers, meter);
-    Api api(options, store, pool, meter);
+    ListingCache cache;
+    WorkerPool pool(store, prover, workers, meter, cache);
+    Api api(options, store, pool, meter, cache);
 
     httplib::Server server;
     const size_t connections = static_cast<size_t>(options.maxConnections);
@@ -622,6 +672,16 @@ int RunBoard(const BoardOptions& options) {
     server.set_write_timeout(options.idleSeconds, 0);
     server.set_keep_alive_timeout(options.idleSeconds);
     server.set_keep_alive_max_count(100);
+    // An answer goes out at once, not held back for the client's delayed ACK (Nagle).
+    server.set_tcp_nodelay(true);
+    // cpp-httplib listens with a backlog of 5: clients arriving together past that wait
+    // for the SYN's retry (a second, then three). The socket is taken here and listened
+    // on again, with a backlog as large as the connections allowed.
+    int listening = -1;
+    server.set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     api.Install(server);
     if (!options.page.empty() && !server.set_mount_point("/", options.page)) {
         std::fprintf(stderr, "zader-board: no page folder %s\n", options.page.c_str());
@@ -634,6 +694,9 @@ int RunBoard(const BoardOptions& options) {
         std::fprintf(stderr, "zader-board: cannot listen on %s:%d\n", options.bind.c_str(),
                      options.port);
         return 1;
+    }
+    if (listening >= 0) {
+        listen(listening, std::max(options.maxConnections, 128));
     }
     std::thread listener([&] { server.listen_after_bind(); });
     std::printf("http://%s:%d/\n", options.bind.c_str(), port);

@@ -92,13 +92,14 @@ std::vector<std::string> Migrations(Dialect kind) {
             " key_hash TEXT NOT NULL, rules TEXT NOT NULL, points BIGINT NOT NULL,"
             " score TEXT NOT NULL, level INTEGER NOT NULL, frames BIGINT NOT NULL,"
             " received BIGINT NOT NULL, day BIGINT NOT NULL, month BIGINT NOT NULL);"
-            "CREATE INDEX entries_rank ON entries (rules, points DESC, seq);"
+            "CREATE INDEX entries_rank ON entries (rules, points DESC, seq, received);"
             "CREATE INDEX entries_key ON entries (key_hash);"
             "CREATE INDEX entries_submission ON entries (submission_id);"
             "CREATE TABLE bests (rules TEXT NOT NULL, period TEXT NOT NULL, start BIGINT NOT NULL,"
             " key_hash TEXT NOT NULL, points BIGINT NOT NULL, seq BIGINT NOT NULL,"
             " entry_id TEXT NOT NULL, PRIMARY KEY (rules, period, start, key_hash));"
-            "CREATE INDEX bests_rank ON bests (rules, period, start, points DESC, seq)",
+            "CREATE INDEX bests_rank ON bests (rules, period, start, points DESC, seq, entry_id,"
+            " key_hash)",
     };
 }
 
@@ -416,17 +417,22 @@ std::vector<EntryRow> BoardStore::Board(const BoardQuery& query) {
     std::vector<SqlRow> rows;
     if (query.all) {
         rows = db->Run(std::string("SELECT ") + kEntryColumns +
-                           " FROM entries e JOIN players p ON p.key_hash = e.key_hash"
-                           " WHERE e.rules = ? AND e.received >= ?"
-                           " ORDER BY e.points DESC, e.seq LIMIT ? OFFSET ?",
+                           " FROM (SELECT seq FROM entries WHERE rules = ? AND received >= ?"
+                           " ORDER BY points DESC, seq LIMIT ? OFFSET ?) page"
+                           " JOIN entries e ON e.seq = page.seq"
+                           " JOIN players p ON p.key_hash = e.key_hash"
+                           " ORDER BY e.points DESC, e.seq",
                        {query.rules, start, static_cast<long long>(query.limit),
                         static_cast<long long>(query.offset)});
     } else {
+        // The page is found on the covering index alone, and only its rows are joined.
         rows = db->Run(std::string("SELECT ") + kEntryColumns +
-                           " FROM bests b JOIN entries e ON e.entry_id = b.entry_id"
+                           " FROM (SELECT entry_id, key_hash, points, seq FROM bests"
+                           " WHERE rules = ? AND period = ? AND start = ?"
+                           " ORDER BY points DESC, seq LIMIT ? OFFSET ?) b"
+                           " JOIN entries e ON e.entry_id = b.entry_id"
                            " JOIN players p ON p.key_hash = b.key_hash"
-                           " WHERE b.rules = ? AND b.period = ? AND b.start = ?"
-                           " ORDER BY b.points DESC, b.seq LIMIT ? OFFSET ?",
+                           " ORDER BY b.points DESC, b.seq",
                        {query.rules, std::string(PeriodName(query.period)), start,
                         static_cast<long long>(query.limit), static_cast<long long>(query.offset)});
     }
