@@ -60,7 +60,31 @@ def main():
         print(board.errors(), file=sys.stderr)
         board.kill()
         raise
+    addresses(args, work, env, sim)
     print("board test: all checks passed")
+
+
+def addresses(args, work, env, sim):
+    """The limit by address: X-Forwarded-For counts only behind --trust-proxy."""
+    with open(os.path.join(args.source, "tests/records/hyperspace_death.rec"), "rb") as file:
+        record = file.read()
+    for trusted in (False, True):
+        options = ["--database", os.path.join(work, "proxy-%d.sqlite" % trusted), "--sim", sim,
+                   "--table", os.path.join(args.source, "data/Colision.tbl"), "--workers", "1",
+                   "--submissions-per-hour", "100", "--address-submissions-per-hour", "2"]
+        board = Board(args.board, options + (["--trust-proxy"] if trusted else []),
+                      os.path.join(work, "proxy.log"), env)
+        statuses = []
+        for i, forwarded in enumerate(["10.0.0.1", "10.0.0.2", "10.0.0.1", "10.0.0.1",
+                                       "10.0.0.3, 10.0.0.2"]):
+            status, _, _ = board.request("POST", "/api/games?name=P%d" % i,
+                                         record + b"frames %d\n" % i, new_key(),
+                                         {"X-Forwarded-For": forwarded})
+            statuses.append(status)
+        # Behind a proxy the last address is the client's; without, all are 127.0.0.1.
+        expected = [202, 202, 202, 429, 202] if trusted else [202, 202, 429, 429, 429]
+        check(statuses == expected, "trust-proxy %s: %s" % (trusted, statuses))
+        board.stop()
 
 
 STATE = {}
@@ -284,6 +308,19 @@ def restarted(board, args, work, database, options, env, log):
     reverify = host("reverify", "--table", os.path.join(args.source, "data/Colision.tbl"),
                     "--sim", options[options.index("--sim") + 1])
     check(reverify.stdout == b"", "every record proves again: %s" % reverify.stdout)
+    # With another Colision.tbl no record proves: each is listed, and the exit is 1.
+    table = os.path.join(work, "Colision.tbl")
+    with open(os.path.join(args.source, "data/Colision.tbl"), "rb") as file:
+        changed = bytearray(file.read())
+    changed[-3] ^= 1
+    with open(table, "wb") as file:
+        file.write(changed)
+    reverify = host("reverify", "--table", table, "--sim", options[options.index("--sim") + 1],
+                    code=1)
+    listed = {line.split()[0] for line in reverify.stdout.decode().splitlines()}
+    proved = {i for i in ids.values()} | {STATE["ships"]}
+    check(proved <= listed, "reverify lists what no longer proves: %d of %d" %
+          (len(proved & listed), len(proved)))
     host("rename", "Cat", "Cato")
     host("rename", "Nobody", "Other", code=1)
     host("remove", STATE["ships"])
