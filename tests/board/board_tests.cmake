@@ -25,3 +25,12 @@ foreach(fault kill disk readonly verifier)
   set_tests_properties(board.faults.${fault} PROPERTIES LABELS board TIMEOUT 600
                        SKIP_RETURN_CODE 77)
 endforeach()
+
+# The page's Hall of fame client (board/page/hall_of_fame.js) under node against a board.
+find_program(ZADER_NODE node)
+if(ZADER_NODE)
+  add_test(NAME board.page_client
+           COMMAND ${ZADER_NODE} ${PROJECT_SOURCE_DIR}/tests/board/page_client_test.js
+                   $<TARGET_FILE:zader-board> $<TARGET_FILE:zader-sim> ${PROJECT_SOURCE_DIR})
+  set_tests_properties(board.page_client PROPERTIES LABELS board TIMEOUT 300)
+endif()
