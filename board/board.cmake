@@ -28,7 +28,7 @@ if(ZADER_TESTS)
 endif()
 
 add_executable(zader-board ${PROJECT_SOURCE_DIR}/programs/zader_board.cpp)
-target_link_libraries(zader-board PRIVATE zader_board_core)
+target_link_libraries(zader-board PRIVATE zader_board_core zader_version)
 if(ZADER_SANITIZE)
   target_compile_definitions(zader-board PRIVATE ZADER_BOARD_SANITIZED)
 endif()

@@ -7,6 +7,7 @@
 
 #include "board/server.h"
 #include "board/sql.h"
+#include "zader_version.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ constexpr const char* kUsage =
     "                   [--max-connections N] [--idle-seconds N] [--proof-cpu-seconds N]\n"
     "                   [--proof-address-bytes N] [--max-frames N] [--lease-seconds N]\n"
     "       zader-board [--database ...] backup FILE | remove ID | rename NAME NEW |\n"
-    "                   ban KEYHASH | reverify\n";
+    "                   ban KEYHASH | reverify\n"
+    "       zader-board --help | --version\n";
 
 bool ReadCount(const char* text, long long low, long long& into) {
     char* end = nullptr;
@@ -43,6 +45,14 @@ int main(int argc, char** argv) {
         const auto count = [&](long long low) {
             return hasValue && ReadCount(argv[++i], low, number);
         };
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("zader-board %s\n", kZaderVersion);
+            return 0;
+        }
         if (arg == "--trust-proxy") {
             options.trustProxy = true;
         } else if (arg == "--port" && count(0)) {
