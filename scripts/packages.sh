@@ -41,6 +41,11 @@ LINT_PACKAGES=(clang-format-14 clang-tidy-14)
 # Clang's sanitizers, for ./test's second sanitizer build and the fuzz targets.
 SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev)
 
+# The Hall of fame server (board/): HTTP, its two databases, JSON, SHA-256 and its
+# tests' throwaway PostgreSQL cluster.
+BOARD_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpq-dev nlohmann-json3-dev libssl-dev
+                postgresql)
+
 # The browser build and its tests: emcc, node for the optimiser and the tests, and
 # Chromium for them to drive. npm comes with some builds of nodejs and is a package
 # of its own with Debian's.
