@@ -105,7 +105,13 @@ def run(board, args, work):
         verdict = board.wait(ident)
         check(verdict["status"] == "proved", "%s: %s" % (name, verdict))
         check(len(verdict["games"]) == len(notes(committed[name])), name)
-        check(all(g["rules"] == "standard" for g in verdict["games"]), name)
+        # extra_ship.rec's player raises the ships per game to 43 on the help screen
+        # during its first game: the games after it rank on a board of their own.
+        rules = [g["rules"] for g in verdict["games"]]
+        if name == "extra_ship.rec":
+            check(rules == ["standard"] + ["ships-43"] * (len(rules) - 1), "%s: %s" % (name, rules))
+        else:
+            check(all(r == "standard" for r in rules), "%s: %s" % (name, rules))
         check(verdict["proof"] == "proved by replay", name)
 
     # Records of the scripted player at other seeds and lengths, another key.
@@ -204,7 +210,11 @@ def run(board, args, work):
     check(keys == sorted(keys, reverse=True), "every entry in order")
     check([e["rank"] for e in every] == list(range(1, len(every) + 1)), "ranks")
     check(every[0]["score"] == best[0]["score"], "the best first")
-    check(len(every) == len(distinct) + sum(
+    standard = set()
+    for name in committed:
+        standard.update(g["entry"] for g in board.wait(ids[name])["games"]
+                        if g["rules"] == "standard")
+    check(len(every) == len(standard) + sum(
         len(board.wait(i)["games"]) for i, _ in made.values()), "every entry once")
     today = scores(board, "rules=standard&period=today&all=1&limit=100")
     month = scores(board, "rules=standard&period=month&all=1&limit=100")
@@ -243,7 +253,11 @@ def run(board, args, work):
     check(status == 200 and "zader_board_queue_length 0\n" in text, "metrics: %s" % text)
     check('zader_board_refused{reason="the replay does not match the record"} 1' in text,
           "refusals by reason: %s" % text)
-    STATE.update(ada=ada, cat=cat, ids=ids, every=every, ships=ships_id, several=several)
+    # Entries on the other boards: the 99 ships' one, and extra_ship.rec's games at 43.
+    elsewhere = 1 + sum(1 for name in committed for g in board.wait(ids[name])["games"]
+                        if g["rules"] != "standard")
+    STATE.update(ada=ada, cat=cat, ids=ids, every=every, ships=ships_id, several=several,
+                 elsewhere=elsewhere)
 
 
 def hostile(board, key, record):
@@ -303,7 +317,7 @@ def restarted(board, args, work, database, options, env, log):
     host("backup", backup)
     copy = sqlite3.connect(backup)
     check(copy.execute("SELECT COUNT(*) FROM entries").fetchone()[0] ==
-          len(every) + 1, "the backup holds every entry")
+          len(every) + STATE["elsewhere"], "the backup holds every entry")
     copy.close()
     reverify = host("reverify", "--table", os.path.join(args.source, "data/Colision.tbl"),
                     "--sim", options[options.index("--sim") + 1])
