@@ -151,6 +151,11 @@ mergeInto(LibraryManager.library, {
       ZaderPage.queue({kind: 2, code: e.code, repeat: false, time: e.timeStamp});
     },
 
+    // The page's Stop button: a replay running ends at the next take-in.
+    stopReplay: function() {
+      ZaderPage.keys.unshift({kind: 6, code: '', repeat: false, time: ZaderPage.now()});
+    },
+
     onBlur: function() {
       ZaderPage.queue({kind: 3, code: '', repeat: false, time: 0});
     },
@@ -489,17 +494,27 @@ mergeInto(LibraryManager.library, {
       at: UTF8ToString(at)}) ? 1 : 0;
   },
 
+  // Asked twice: for the length, then for the text, which is copied into the program
+  // once and then let go by the page.
   zader_page_replay_text: function(text, size, game) {
     var asked = window.ZaderBest ? window.ZaderBest.replayAsked() : null;
-    if (!asked) {
+    if (!asked || asked.text === null) {
       return -1;
     }
-    var length = lengthBytesUTF8(asked.text);
+    if (asked.bytes === undefined) {
+      asked.bytes = lengthBytesUTF8(asked.text);
+    }
+    var length = asked.bytes;
     if (length < size) {
       stringToUTF8(asked.text, text, size);
       HEAP32[game >> 2] = asked.game;
+      window.ZaderBest.replayTaken();
     }
     return length;
+  },
+
+  zader_page_dropped_text: function(text, size) {
+    stringToUTF8(window.ZaderBest.droppedText(), text, size);
   },
 
   zader_page_replay_refused: function(reason) {
@@ -510,13 +525,13 @@ mergeInto(LibraryManager.library, {
 
   // ---------------------------------------------------------------- the end
   zader_page_ended__deps: ['$ZaderPage'],
-  zader_page_ended: function(code) {
+  zader_page_ended: function(code, replay) {
     if (ZaderPage.audio) {
       ZaderPage.audio.gain.gain.cancelScheduledValues(0);
       ZaderPage.audio.gain.gain.value = 0;
     }
     if (Module['onProgramEnded']) {
-      Module['onProgramEnded'](code, ZaderPage.stored('zaderdata') !== null);
+      Module['onProgramEnded'](code, ZaderPage.stored('zaderdata') !== null, replay);
     }
   },
 });

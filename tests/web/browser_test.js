@@ -8,24 +8,8 @@ const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
 const d = require('./page_driver.js');
 
-let session;
-const pages = [];
-
-async function open(options) {
-  const opened = await d.openPage(session, options);
-  pages.push(opened);
-  return opened;
-}
-
-before(async () => {
-  session = await d.start();
-});
-
-after(async () => {
-  if (session) {
-    await session.close();
-  }
-});
+const shared = d.sharedSession(before, after);
+const open = shared.open;
 
 // The default settings: fire Space, rotate with the arrows, colour mode.
 const kSpace = 57;
@@ -447,7 +431,7 @@ test('Page/AHiddenPageStopsTheClockAndTheSpeakerAndResumesWhereItWas', async () 
 });
 
 test('Page/NoPageLoggedAnErrorOrFailedARequest', () => {
-  assert.ok(pages.length >= 8);
+  assert.ok(shared.pages.length >= 8);
   // The pages that were made to fail on purpose show their errors on the page only.
-  assert.deepEqual(pages.flatMap((p) => p.problems), []);
+  assert.deepEqual(shared.pageProblems(), []);
 });
