@@ -38,6 +38,8 @@ mergeInto(LibraryManager.library, {
     padsSeen: false,      // a pad has connected: from then on they are read at every wait
     timer: undefined,     // the sleeps' timing worker; null where none could be made
     timerWake: null,      // the waiting sleep's wake, until the worker answers
+    yieldChannel: null,   // a fast-forward's pauses, by a message to itself
+    yieldWake: null,
 
     // Measurement (the benchmark turns it on): press times taken in, then awaiting
     // the first picture of the frame that reads them, then the delays measured.
@@ -287,6 +289,25 @@ mergeInto(LibraryManager.library, {
       } else {
         setTimeout(wakeUp, ms);
       }
+    });
+  },
+
+  // A fast-forward's pause: the page's other tasks of any priority (the tests' reads,
+  // a click, a picture) run, and the program goes on at once after them, with no
+  // timer's clamp.
+  zader_page_yield__deps: ['$ZaderPage'],
+  zader_page_yield: function() {
+    Asyncify.handleSleep(function(wakeUp) {
+      if (!ZaderPage.yieldChannel) {
+        ZaderPage.yieldChannel = new MessageChannel();
+        ZaderPage.yieldChannel.port1.onmessage = function() {
+          var woken = ZaderPage.yieldWake;
+          ZaderPage.yieldWake = null;
+          if (woken) woken();
+        };
+      }
+      ZaderPage.yieldWake = wakeUp;
+      ZaderPage.yieldChannel.port2.postMessage(0);
     });
   },
 

@@ -28,7 +28,7 @@ target_link_libraries(zader-web PRIVATE zader_session ${ZADER_CORE} zader_web za
 set_target_properties(zader-web PROPERTIES OUTPUT_NAME zader SUFFIX .js
                                            RUNTIME_OUTPUT_DIRECTORY ${ZADER_PAGE_DIR})
 target_link_options(zader-web PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['zader_page_sleep']"
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['zader_page_sleep','zader_page_yield']"
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
   -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=268435456
   "SHELL:--js-library ${ZADER_WEB_DIR}/page_glue.js"

@@ -19,6 +19,9 @@ int zader_page_hidden();
 // Gives the page back to the browser for `ms` milliseconds (ASYNCIFY: the program
 // resumes where it was).
 void zader_page_sleep(unsigned ms);
+// Gives the page back to the browser for its waiting tasks of any priority, and
+// resumes right after them (ASYNCIFY): a fast-forward's pause.
+void zader_page_yield();
 // Local time of day in centiseconds since midnight.
 double zader_page_time_of_day();
 // Takes the canvas's 2D context; 0 with a reason in `message` when there is none.
