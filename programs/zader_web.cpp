@@ -22,14 +22,25 @@
 
 namespace {
 
+// The largest record the page keeps or replays, as page/best.js has it: the browser's
+// storage holds about five million characters an item.
+constexpr size_t kPageRecordBytes = 4 * 1024 * 1024;
+
 bool KeepInPage(const std::string& text, const GameResult& game, std::string& error) {
-    if (zader_page_keep_game(text.data(), static_cast<int>(text.size()), game.score.c_str(),
-                             game.level, game.number, static_cast<double>(game.frames),
-                             game.at.c_str()) == 0) {
+    if (text.size() > kPageRecordBytes) {
+        error = "the session's record is " + std::to_string(text.size()) +
+                " bytes, over the page's " + std::to_string(kPageRecordBytes);
+    } else if (zader_page_keep_game(text.data(), static_cast<int>(text.size()), game.score.c_str(),
+                                    game.level, game.number, static_cast<double>(game.frames),
+                                    game.at.c_str()) == 0) {
         error = "the browser's storage is full or switched off";
-        return false;
+    } else {
+        return true;
     }
-    return true;
+    const std::string notice = "Game " + std::to_string(game.number) + " (" + game.score +
+                               ") cannot be kept: " + error + ".";
+    zader_page_notice(notice.c_str());
+    return false;
 }
 
 // The record the page asks to replay; false when it asks for none or it is refused. Its

@@ -534,6 +534,12 @@ mergeInto(LibraryManager.library, {
     return length;
   },
 
+  zader_page_notice: function(text) {
+    if (window.ZaderNotice) {
+      window.ZaderNotice(UTF8ToString(text));
+    }
+  },
+
   zader_page_dropped_text: function(text, size) {
     stringToUTF8(window.ZaderBest.droppedText(), text, size);
   },

@@ -66,6 +66,8 @@ int zader_page_replay_text(char* text, int size, int* game);
 // The file dropped onto the page that zader_page_check_record checks, `size` bytes of it.
 void zader_page_dropped_text(char* text, int size);
 void zader_page_replay_refused(const char* reason);
+// Says `text` on the page for a few seconds (page.js's notices).
+void zader_page_notice(const char* text);
 }
 
 // The kinds of event zader_page_take_key returns.

@@ -283,5 +283,13 @@ for (const storage of ['off', 'full']) {
     const said = await page.$eval('#best', (p) => p.textContent);
     assert.match(said, /Games cannot be kept: the browser's storage is full or switched off\./);
     await d.waitForFrames(page, 100);  // plays on
+    // A game that ends is not kept, and the page says so where the player looks.
+    await page.keyboard.down('Escape');
+    await d.waitForPhase(page, 2);
+    await page.keyboard.up('Escape');
+    await page.waitForFunction(() => !document.getElementById('notice').hidden,
+                               {timeout: 10000, polling: 20});
+    assert.match(await page.$eval('#notice', (p) => p.textContent),
+                 /^Game 1 \(\d{7}\) cannot be kept: the browser's storage is full or switched off\.$/);
   });
 }
