@@ -477,6 +477,13 @@ test('Phone/OfflineAReloadPlaysAndANewBuildReplacesTheCache', async () => {
       const registration = await navigator.serviceWorker.getRegistration();
       return registration.waiting !== null;
     }, {timeout: 20000, polling: 50});
+    // The page says so, and its Reload takes the new build in.
+    await first.page.waitForFunction(() => {
+      const notice = document.getElementById('notice');
+      return !notice.hidden && notice.textContent.startsWith('A new version is ready.');
+    }, {timeout: 10000, polling: 20});
+    await Promise.all([first.page.waitForNavigation(), first.page.click('#reload')]);
+    assert.match(await first.page.content(), /the next build/);
     await first.page.close();
     const second = await d.openPage(own, {context});
     await second.page.waitForFunction(
