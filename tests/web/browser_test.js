@@ -377,6 +377,8 @@ for (const c of kBadStoredSettings) {
         () => document.getElementById('stage').classList.contains('text'));
     const text = await d.shownText(page);
     assert.equal(text.split('\n')[0], expected);
+    assert.equal(await page.$eval('#loading', (p) => p.checkVisibility()), false,
+                 'no "loading" beside the error');
     assert.ok(await page.$('#reset-settings'), 'the reset button is there');
     await Promise.all([page.waitForNavigation(), page.click('#reset-settings')]);
     await d.waitForPhase(page, 0);
@@ -395,6 +397,8 @@ test('Page/NoCanvasShowsTheGraphicsErrorAsText', async () => {
   assert.equal((await d.shownText(page)).split('\n').slice(0, 2).join('\n'),
                'Graphics error: this browser cannot draw on the page (no 2D canvas)\n' +
                'Program aborted...');
+  assert.equal(await page.$eval('#loading', (p) => p.checkVisibility()), false,
+               'no "loading" beside the error');
 });
 
 test('Page/AHiddenPageStopsTheClockAndTheSpeakerAndResumesWhereItWas', async () => {
