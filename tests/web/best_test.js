@@ -239,31 +239,34 @@ const kRefusedDrops = [
   {name: 'RefusedByTheReader', file: 'script.sim', text: '#! zader-sim\nset score 0009990\n',
    said: /^The record was refused: the record: line 2: set score 0009990: /},
 ];
-for (const drop of kRefusedDrops) {
+// One page takes them all in turn: a refusal leaves it as it was for the next.
+test('BestGames/ADropThatIsNotARecordSaysWhyAndThePageGoesOn', {timeout: 120000}, async () => {
+  const {page} = await open();
+  await d.waitForPhase(page, 1);
+  await page.evaluate(() => {
+    window.notReloaded = true;
+  });
   for (const listOpen of [false, true]) {
-    test(`BestGames/ADropThatIsNotARecordSaysWhyAndThePageGoesOn/${drop.name}` +
-         (listOpen ? '/ListOpen' : ''), {timeout: 60000}, async () => {
-      const {page} = await open();
-      await d.waitForPhase(page, 1);
-      if (listOpen) {
-        await page.evaluate(() => ZaderBest.open(true));
-      }
-      const before = await page.evaluate(() => {
-        window.notReloaded = true;
-        return [Module._zader_test_frames(), document.getElementById('best').hidden];
+    await page.evaluate((shown) => ZaderBest.open(shown), listOpen);
+    for (const drop of kRefusedDrops) {
+      const what = `${drop.name}${listOpen ? ', the list open' : ''}`;
+      const frames = await page.evaluate(() => {
+        document.getElementById('notice').hidden = true;
+        return Module._zader_test_frames();
       });
       await d.dropFile(page, drop.file, drop.text);
       await page.waitForFunction(() => !document.getElementById('notice').hidden,
                                  {timeout: 10000, polling: 20});
-      assert.match(await page.$eval('#notice', (p) => p.textContent), drop.said);
+      assert.match(await page.$eval('#notice', (p) => p.textContent), drop.said, what);
       // The same page plays on: no reload, frames go on, the list as it was.
-      await d.waitForFrames(page, before[0] + 20);
-      assert.equal(await page.evaluate(() => document.getElementById('best').hidden), before[1]);
-      assert.equal(await page.evaluate(() => window.notReloaded), true);
-      assert.equal(await page.evaluate(() => Module._zader_test_phase()), 1);
-    });
+      await d.waitForFrames(page, frames + 20);
+      assert.equal(await page.evaluate(() => document.getElementById('best').hidden), !listOpen,
+                   what);
+      assert.equal(await page.evaluate(() => window.notReloaded), true, what);
+      assert.equal(await page.evaluate(() => Module._zader_test_phase()), 1, what);
+    }
   }
-}
+});
 
 for (const storage of ['off', 'full']) {
   test(`BestGames/StorageThatIsSwitchedOffOrFullKeepsNothingAndTheListSaysSo/${storage}`,
