@@ -1,8 +1,11 @@
-// The browser build measured in headless Chromium on the loopback address: transfer
-// size, first picture after navigation, main-thread CPU and the game's frame rate
-// during play, key press to canvas; then as a phone: the frame rate at a 6x CPU
-// throttle in a phone's viewport with touches, touch to canvas; and Lighthouse's
-// mobile audit. Never part of the tests' pass or fail.
+// The browser build measured in headless Chromium on the loopback address: the bytes of
+// a first load over the wire (from scripts/web_server.js, as ./play --web serves it),
+// first picture after navigation, main-thread CPU and the game's frame rate during
+// play, key press to canvas; then as a phone: the frame rate at a 6x CPU throttle in a
+// phone's viewport with touches, touch to canvas; a three-hour session of the scripted
+// player dropped onto the page: how soon its last game starts, its end, and the page's
+// memory over ten replays in a row; and Lighthouse's mobile audit. Never part of the
+// tests' pass or fail.
 //
 //   node bench/web_bench.js [SECONDS]     (bench/web_bench.sh builds first)
 //
@@ -17,6 +20,8 @@ const zlib = require('zlib');
 const d = require('../tests/web/page_driver.js');
 
 const seconds = Number(process.argv[2] || 30);
+const kRecordPlayerJs = process.env.ZADER_RECORD_PLAYER_JS ||
+                        path.join(d.kSourceDir, 'build-web/zader-record-player.js');
 
 function percentile(values, p) {
   const sorted = values.slice().sort((a, b) => a - b);
@@ -40,7 +45,7 @@ function transferSize() {
   let raw = 0;
   let gzipped = 0;
   const files = [];
-  for (const name of fs.readdirSync(d.kPageDir).sort()) {
+  for (const name of fs.readdirSync(d.kPageDir).sort().filter((n) => !/\.(gz|br)$/.test(n))) {
     const data = fs.readFileSync(path.join(d.kPageDir, name));
     const packed = zlib.gzipSync(data, {level: 9}).length;
     raw += data.length;
@@ -49,6 +54,93 @@ function transferSize() {
   }
   console.log(`transfer: ${(gzipped / 1024).toFixed(1)} KB gzipped, ${(raw / 1024).toFixed(1)} ` +
               `KB raw: ${files.join(', ')}`);
+}
+
+// A first load in a fresh context, as the page's own requests go over the wire (the
+// worker's precache, a target of its own, aside): each file once, its bytes as they
+// came, headers included.
+async function overTheWire(session) {
+  const context = await session.browser.createBrowserContext();
+  const page = await context.newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  const answers = new Map();
+  const files = [];
+  cdp.on('Network.responseReceived', (e) => {
+    const headers = Object.fromEntries(Object.entries(e.response.headers)
+                                           .map(([k, v]) => [k.toLowerCase(), v]));
+    answers.set(e.requestId, {name: new URL(e.response.url).pathname.slice(1) || 'index.html',
+                              encoding: headers['content-encoding'] || 'none'});
+  });
+  cdp.on('Network.loadingFinished', (e) => {
+    const answer = answers.get(e.requestId);
+    if (answer) {
+      files.push(Object.assign({bytes: e.encodedDataLength}, answer));
+    }
+  });
+  await page.goto(session.url);
+  await d.waitForPhase(page, 0);
+  await page.waitForNetworkIdle({idleTime: 500});
+  const total = files.reduce((sum, f) => sum + f.bytes, 0);
+  console.log(`over the wire, a first load: ${(total / 1024).toFixed(1)} KB in ` +
+              `${files.length} answers: ` + files.map((f) => `${f.name} ` +
+              `${(f.bytes / 1024).toFixed(1)} KB (${f.encoding})`).join(', '));
+  await context.close();
+}
+
+// A three-hour session of the scripted player, dropped onto the page: the seconds from
+// the drop to the start of its last game (everything before it runs at full speed), its
+// end at its final dump, then nine drops more, each stopped once its last game is on;
+// the page's memory (HEAP8.length, which never shrinks) after each.
+async function longReplay(session) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zader-bench-hours-'));
+  let record;
+  try {
+    for (const name of ['Colision.tbl', 'zaderdata']) {
+      fs.copyFileSync(path.join(d.kSourceDir, 'data', name), path.join(work, name));
+    }
+    const made = require('child_process').spawnSync(
+        process.execPath, ['--no-experimental-fetch', kRecordPlayerJs, 'three-hours', 'hours.rec'],
+        {cwd: work, encoding: 'utf8'});
+    if (made.status !== 0) {
+      console.log(`three hours' replay: the scripted player failed: ${made.stderr}`);
+      return;
+    }
+    record = fs.readFileSync(path.join(work, 'hours.rec'), 'latin1');
+  } finally {
+    fs.rmSync(work, {recursive: true, force: true});
+  }
+  const notes = [...record.matchAll(/^# game (\d+) score \d{7} level \d+ end (\d+) frames (\d+)/gm)];
+  const last = notes[notes.length - 1];
+  const lastStart = Number(last[2]) - Number(last[3]);
+  const finalDump = record.match(/\n# final (.*)\n$/)[1];
+  const same = (dump) => dump.replace(/"ms":[0-9.]+,/, '').replace(/"lastTick":[0-9]+,/, '');
+  const {page, context} = await d.openPage(session);
+  await d.waitForPhase(page, 0);
+  const heaps = [];
+  const starts = [];
+  for (let i = 0; i < 10; ++i) {
+    const dropped = Date.now();
+    await Promise.all([page.waitForNavigation(), d.dropFile(page, 'hours.rec', record)]);
+    await page.waitForFunction((f) => Module.calledRun && Module._zader_test_frames() >= f,
+                               {timeout: 120000, polling: 20}, lastStart);
+    starts.push((Date.now() - dropped) / 1000);
+    if (i === 0) {
+      await d.replayEnd(page, 300000);
+      const lines = (await d.programOutput(page)).filter((l) => l.startsWith('{'));
+      console.log(`three hours' replay (${(record.length / 1024).toFixed(0)} KB, ` +
+                  `${notes.length} games): ends at its final dump: ` +
+                  `${same(lines[lines.length - 2]) === same(finalDump)}`);
+    } else {
+      await page.click('#replay-stop');
+      await d.replayEnd(page);
+    }
+    heaps.push(await page.evaluate(() => Module.HEAP8.length));
+  }
+  console.log(`three hours' replay: its last game starts ${starts[0].toFixed(1)} s after the ` +
+              `drop (then ${starts.slice(1).map((t) => t.toFixed(1)).join(', ')} s); memory ` +
+              `after each of ten replays: ${heaps.map((h) => (h / 1048576).toFixed(1)).join(', ')} MB`);
+  await context.close();
 }
 
 // The first putImageData after navigation, on the page's own clock (0 = navigation).
@@ -220,10 +312,12 @@ async function lighthouse(url) {
   transferSize();
   const session = await d.start();
   try {
+    await overTheWire(session);
     await firstPicture(session);
     await play(session);
     await phone(session, 1);
     await phone(session, 6);
+    await longReplay(session);
     await lighthouse(session.url);
   } finally {
     await session.close();

@@ -10,7 +10,10 @@
 // files inside DIRECTORY once every link is followed; a path that does not decode,
 // or that names a parent, an empty folder name, an encoded slash or a NUL, gets
 // 400, and no request stops it. Files are streamed, so many requests for the wasm
-// at once cost a few buffers each, not the file each.
+// at once cost a few buffers each, not the file each. A file with a compressed copy
+// beside it (NAME.br, NAME.gz, as the page's build writes them) is sent as that copy
+// to a request that accepts its encoding, with Content-Encoding; every answer for
+// such a file says Vary: Accept-Encoding.
 'use strict';
 
 const http = require('http');
@@ -30,6 +33,22 @@ const kTypes = {
 };
 
 const kAllow = 'GET, HEAD';
+
+// The compressed copies, best first: the copy's suffix for each Content-Encoding.
+const kEncodings = [{name: 'br', suffix: '.br'}, {name: 'gzip', suffix: '.gz'}];
+
+// The encodings a request's Accept-Encoding takes (a q of 0 refuses one).
+function accepted(header) {
+  const taken = new Set();
+  for (const part of String(header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (name && !(q && Number(q.slice(2)) === 0)) {
+      taken.add(name);
+    }
+  }
+  return taken;
+}
 
 // The path's names, decoded, or null when the path is malformed: not starting with
 // a slash, a name that does not decode, `.` or `..`, an empty name but the last
@@ -99,6 +118,36 @@ function openInside(root, names, done) {
   });
 }
 
+// The compressed copy of `file` to send for `request`, opened: calls back with
+// (encoding, fd, stat), or with a null encoding when none is there or taken. Whether
+// any copy is there at all goes along too, for Vary.
+function openCompressed(root, names, request, done) {
+  const taken = accepted(request.headers['accept-encoding']);
+  const last = names[names.length - 1];
+  let varies = false;
+  const next = (i) => {
+    if (i >= kEncodings.length) {
+      done(null, null, null, varies);
+      return;
+    }
+    const encoding = kEncodings[i];
+    openInside(root, [...names.slice(0, -1), last + encoding.suffix], (status, fd, stat) => {
+      if (status !== 0) {
+        next(i + 1);
+        return;
+      }
+      varies = true;
+      if (!taken.has(encoding.name) && !taken.has('*')) {
+        fs.close(fd, () => {});
+        next(i + 1);
+        return;
+      }
+      done(encoding.name, fd, stat, varies);
+    });
+  };
+  next(0);
+}
+
 // Starts serving `root`; resolves to the server once it listens.
 function serve(root, port) {
   try {
@@ -116,31 +165,45 @@ function serve(root, port) {
       answer(request, response, 400);
       return;
     }
-    openInside(root, names, (status, fd, stat, file) => {
+    openInside(root, names, (status, plainFd, plainStat, file) => {
       if (status !== 0) {
         answer(request, response, status);
         return;
       }
-      response.writeHead(200, {
-        'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
-        'Content-Length': stat.size,
-        'Cache-Control': 'no-cache',
+      openCompressed(root, names, request, (encoding, packedFd, packedStat, varies) => {
+        const headers = {
+          'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
+          'Content-Length': encoding ? packedStat.size : plainStat.size,
+          'Cache-Control': 'no-cache',
+        };
+        if (encoding) {
+          headers['Content-Encoding'] = encoding;
+          fs.close(plainFd, () => {});
+        }
+        if (varies) {
+          headers['Vary'] = 'Accept-Encoding';
+        }
+        send(request, response, headers, encoding ? packedFd : plainFd);
       });
-      if (request.method === 'HEAD') {
-        fs.close(fd, () => {});
-        response.end();
-        return;
-      }
-      // A read error after the headers can only cut the answer short; pipeline
-      // closes the file and the connection either way, as it does when the client
-      // goes away.
-      pipeline(fs.createReadStream(null, {fd}), response, () => {});
     });
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => resolve(server));
   });
+}
+
+// Answers 200 with `headers` and the open file `fd` (closed at the end).
+function send(request, response, headers, fd) {
+  response.writeHead(200, headers);
+  if (request.method === 'HEAD') {
+    fs.close(fd, () => {});
+    response.end();
+    return;
+  }
+  // A read error after the headers can only cut the answer short; pipeline closes
+  // the file and the connection either way, as it does when the client goes away.
+  pipeline(fs.createReadStream(null, {fd}), response, () => {});
 }
 
 module.exports = {serve};

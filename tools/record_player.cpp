@@ -6,7 +6,8 @@
 // happened, then ends the session with Escape.
 //
 // usage: zader-record-player PLAN OUT.rec [SEED]
-//   PLAN: several-games | saucer-kill | hyperspace-death | extra-ship | help-save | hour
+//   PLAN: several-games | saucer-kill | hyperspace-death | extra-ship | help-save | hour |
+//         three-hours
 //
 // Sections: the player | plans | main
 
@@ -43,7 +44,15 @@ constexpr uint8_t kS = 31;
 constexpr double kPi = 3.14159265358979323846;
 constexpr uint64_t kFirePeriod = 6;  // frames between shots while aimed
 
-enum class Plan { SeveralGames, SaucerKill, HyperspaceDeath, ExtraShip, HelpSave, Hour };
+enum class Plan {
+    SeveralGames,
+    SaucerKill,
+    HyperspaceDeath,
+    ExtraShip,
+    HelpSave,
+    Hour,
+    ThreeHours
+};
 
 struct KeyStep {
     uint8_t code;
@@ -208,7 +217,8 @@ private:
                 return (games_ == 0 && inGameFrames_ > 200) ||
                        (extraShips_ > 0 && inGameFrames_ > 200);
             case Plan::HelpSave: return helped_ && inGameFrames_ > 700;
-            case Plan::Hour: return false;
+            case Plan::Hour:
+            case Plan::ThreeHours: return false;
         }
         return false;
     }
@@ -223,6 +233,7 @@ private:
         ++overFrames_;
         const bool last = plan_ == Plan::SeveralGames ? games_ >= 3
                           : plan_ == Plan::Hour       ? frame_ >= 3600ull * 78
+                          : plan_ == Plan::ThreeHours ? frame_ >= 3 * 3600ull * 78
                                                       : Finished();
         if (overFrames_ == 150) {
             Press(last ? kEscape : kNewGame, true);
@@ -302,7 +313,8 @@ bool PlanNamed(const std::string& name, Plan& plan) {
                   {"hyperspace-death", Plan::HyperspaceDeath},
                   {"extra-ship", Plan::ExtraShip},
                   {"help-save", Plan::HelpSave},
-                  {"hour", Plan::Hour}};
+                  {"hour", Plan::Hour},
+                  {"three-hours", Plan::ThreeHours}};
     for (const auto& p : kPlans) {
         if (name == p.name) {
             plan = p.plan;
@@ -321,7 +333,7 @@ int main(int argc, char** argv) {
     if (argc < 3 || argc > 4 || !PlanNamed(argv[1], plan)) {
         std::fputs(
             "usage: zader-record-player several-games|saucer-kill|hyperspace-death|"
-            "extra-ship|help-save|hour OUT.rec [SEED]\n",
+            "extra-ship|help-save|hour|three-hours OUT.rec [SEED]\n",
             stderr);
         return 64;
     }

@@ -1,7 +1,9 @@
 // Writes the page's generated files once the game is built: the app icons (PNG, drawn
 // from the outlines of the desktop icon, desktop/zader.svg, as the window's built-in
-// icon is), and the service worker (sw.js from page/sw.js), its cache named by the
-// version and a hash of every file of this build, which it checks each file against.
+// icon is), the service worker (sw.js from page/sw.js), its cache named by the version
+// and a hash of every file of this build, which it checks each file against; and a gzip
+// copy (NAME.gz) of each text and wasm file, and a Brotli one (NAME.br) where node's
+// zlib has Brotli, that a server may send to a browser that takes them.
 //
 //   node page_build.js PAGE_DIR ICON_SVG WORKER_TEMPLATE VERSION
 'use strict';
@@ -175,9 +177,11 @@ fs.writeFileSync(path.join(pageDir, 'icon-192.png'), png(192, drawIcon(strokes, 
 fs.writeFileSync(path.join(pageDir, 'icon-512.png'), png(512, drawIcon(strokes, 512, 0.75)));
 
 // ---------------------------------------------------------------- service worker
+// The compressed copies are the same files: the worker fetches the names alone.
+const packed = (name) => name.endsWith('.gz') || name.endsWith('.br');
 const files = {};
 for (const name of fs.readdirSync(pageDir).sort()) {
-  if (name !== 'sw.js' && fs.statSync(path.join(pageDir, name)).isFile()) {
+  if (name !== 'sw.js' && !packed(name) && fs.statSync(path.join(pageDir, name)).isFile()) {
     files[name] = crypto.createHash('sha256').update(fs.readFileSync(path.join(pageDir, name)))
                       .digest('hex');
   }
@@ -187,3 +191,25 @@ const worker = fs.readFileSync(workerTemplate, 'utf8')
                    .replace('@CACHE@', `zader-${version}-${build.slice(0, 16)}`)
                    .replace('@FILES@', JSON.stringify(files, null, 2));
 fs.writeFileSync(path.join(pageDir, 'sw.js'), worker);
+
+// ---------------------------------------------------------------- compressed copies
+// Those of an earlier build first, so that none is left of a file that is gone.
+for (const name of fs.readdirSync(pageDir)) {
+  if (packed(name)) {
+    fs.rmSync(path.join(pageDir, name));
+  }
+}
+const kCompressed = ['.html', '.js', '.wasm', '.svg', '.webmanifest', '.json', '.css'];
+for (const name of fs.readdirSync(pageDir).sort()) {
+  if (!kCompressed.includes(path.extname(name))) {
+    continue;
+  }
+  const data = fs.readFileSync(path.join(pageDir, name));
+  fs.writeFileSync(path.join(pageDir, name + '.gz'), zlib.gzipSync(data, {level: 9}));
+  if (zlib.brotliCompressSync) {
+    fs.writeFileSync(path.join(pageDir, name + '.br'), zlib.brotliCompressSync(data, {
+      params: {[zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
+               [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length},
+    }));
+  }
+}

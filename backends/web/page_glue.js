@@ -38,6 +38,8 @@ mergeInto(LibraryManager.library, {
     padsSeen: false,      // a pad has connected: from then on they are read at every wait
     timer: undefined,     // the sleeps' timing worker; null where none could be made
     timerWake: null,      // the waiting sleep's wake, until the worker answers
+    yieldChannel: null,   // a fast-forward's pauses, by a message to itself
+    yieldWake: null,
 
     // Measurement (the benchmark turns it on): press times taken in, then awaiting
     // the first picture of the frame that reads them, then the delays measured.
@@ -149,6 +151,11 @@ mergeInto(LibraryManager.library, {
         e.preventDefault();
       }
       ZaderPage.queue({kind: 2, code: e.code, repeat: false, time: e.timeStamp});
+    },
+
+    // The page's Stop button: a replay running ends at the next take-in.
+    stopReplay: function() {
+      ZaderPage.keys.unshift({kind: 6, code: '', repeat: false, time: ZaderPage.now()});
     },
 
     onBlur: function() {
@@ -282,6 +289,25 @@ mergeInto(LibraryManager.library, {
       } else {
         setTimeout(wakeUp, ms);
       }
+    });
+  },
+
+  // A fast-forward's pause: the page's other tasks of any priority (the tests' reads,
+  // a click, a picture) run, and the program goes on at once after them, with no
+  // timer's clamp.
+  zader_page_yield__deps: ['$ZaderPage'],
+  zader_page_yield: function() {
+    Asyncify.handleSleep(function(wakeUp) {
+      if (!ZaderPage.yieldChannel) {
+        ZaderPage.yieldChannel = new MessageChannel();
+        ZaderPage.yieldChannel.port1.onmessage = function() {
+          var woken = ZaderPage.yieldWake;
+          ZaderPage.yieldWake = null;
+          if (woken) woken();
+        };
+      }
+      ZaderPage.yieldWake = wakeUp;
+      ZaderPage.yieldChannel.port2.postMessage(0);
     });
   },
 
@@ -489,17 +515,33 @@ mergeInto(LibraryManager.library, {
       at: UTF8ToString(at)}) ? 1 : 0;
   },
 
+  // Asked twice: for the length, then for the text, which is copied into the program
+  // once and then let go by the page.
   zader_page_replay_text: function(text, size, game) {
     var asked = window.ZaderBest ? window.ZaderBest.replayAsked() : null;
-    if (!asked) {
+    if (!asked || asked.text === null) {
       return -1;
     }
-    var length = lengthBytesUTF8(asked.text);
+    if (asked.bytes === undefined) {
+      asked.bytes = lengthBytesUTF8(asked.text);
+    }
+    var length = asked.bytes;
     if (length < size) {
       stringToUTF8(asked.text, text, size);
       HEAP32[game >> 2] = asked.game;
+      window.ZaderBest.replayTaken();
     }
     return length;
+  },
+
+  zader_page_notice: function(text) {
+    if (window.ZaderNotice) {
+      window.ZaderNotice(UTF8ToString(text));
+    }
+  },
+
+  zader_page_dropped_text: function(text, size) {
+    stringToUTF8(window.ZaderBest.droppedText(), text, size);
   },
 
   zader_page_replay_refused: function(reason) {
@@ -510,13 +552,13 @@ mergeInto(LibraryManager.library, {
 
   // ---------------------------------------------------------------- the end
   zader_page_ended__deps: ['$ZaderPage'],
-  zader_page_ended: function(code) {
+  zader_page_ended: function(code, replay) {
     if (ZaderPage.audio) {
       ZaderPage.audio.gain.gain.cancelScheduledValues(0);
       ZaderPage.audio.gain.gain.value = 0;
     }
     if (Module['onProgramEnded']) {
-      Module['onProgramEnded'](code, ZaderPage.stored('zaderdata') !== null);
+      Module['onProgramEnded'](code, ZaderPage.stored('zaderdata') !== null, replay);
     }
   },
 });

@@ -20,16 +20,17 @@ target_link_libraries(zader_web PUBLIC zader_machine zader_speaker zader_dom_key
 
 # The game: zader.js and zader.wasm, written into the page's folder, the files that come
 # with the page embedded in /shipped/ (web_textfile.cpp). The nested loops of the game
-# sleep in its waits (ASYNCIFY); a run-time error is a C++ exception.
+# sleep in its waits (ASYNCIFY); a run-time error is a C++ exception. The memory starts
+# at 16 MB and grows as a long record's replay needs, to at most 256 MB.
 add_executable(zader-web ${PROJECT_SOURCE_DIR}/programs/zader_web.cpp
                          ${PROJECT_SOURCE_DIR}/programs/web_test_exports.cpp)
 target_link_libraries(zader-web PRIVATE zader_session ${ZADER_CORE} zader_web zader_tree)
 set_target_properties(zader-web PROPERTIES OUTPUT_NAME zader SUFFIX .js
                                            RUNTIME_OUTPUT_DIRECTORY ${ZADER_PAGE_DIR})
 target_link_options(zader-web PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['zader_page_sleep']"
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['zader_page_sleep','zader_page_yield']"
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=0
+  -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=268435456
   "SHELL:--js-library ${ZADER_WEB_DIR}/page_glue.js"
   "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/Colision.tbl@/shipped/Colision.tbl"
   "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/zaderdata@/shipped/zaderdata")
@@ -69,6 +70,15 @@ target_link_libraries(zader-sim PRIVATE zader_session ${ZADER_CORE} zader_headle
 set_target_properties(zader-sim PROPERTIES SUFFIX .js)
 target_link_options(zader-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
                                       -sALLOW_MEMORY_GROWTH=1)
+
+# The scripted player (tools/record_player.cpp) for node: the long sessions that the page's
+# tests and benchmark replay.
+add_executable(zader-record-player ${PROJECT_SOURCE_DIR}/tools/record_player.cpp)
+target_link_libraries(zader-record-player PRIVATE zader_session ${ZADER_CORE} zader_headless
+                                                  zader_tree)
+set_target_properties(zader-record-player PROPERTIES SUFFIX .js)
+target_link_options(zader-record-player PRIVATE -sENVIRONMENT=node -sNODERAWFS=1
+                                                -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
 
 if(ZADER_TESTS)
   include(${PROJECT_SOURCE_DIR}/tests/web/web_tests.cmake)

@@ -19,6 +19,9 @@ int zader_page_hidden();
 // Gives the page back to the browser for `ms` milliseconds (ASYNCIFY: the program
 // resumes where it was).
 void zader_page_sleep(unsigned ms);
+// Gives the page back to the browser for its waiting tasks of any priority, and
+// resumes right after them (ASYNCIFY): a fast-forward's pause.
+void zader_page_yield();
 // Local time of day in centiseconds since midnight.
 double zader_page_time_of_day();
 // Takes the canvas's 2D context; 0 with a reason in `message` when there is none.
@@ -49,8 +52,9 @@ int zader_page_stored_file(const char* name, char* text, int size);
 // 1 when stored, 0 when the browser refused (its storage full or switched off), the
 // stored file then left as it was.
 int zader_page_store_file(const char* name, const char* text, int length);
-// The program has ended with `code`; what it wrote is on the page.
-void zader_page_ended(int code);
+// The program has ended with `code` after a session played (kPageNoReplay) or a replay
+// (kPageReplayOver, or kPageReplayStopped when Escape or the page's Stop ended it).
+void zader_page_ended(int code, int replay);
 // The best games (page/best.js): a game that has just ended offered to the ten kept in
 // the browser's storage, with its record up to its end (1 when kept or not among the
 // ten, 0 when the storage refused it); the record the page asks to replay and its game
@@ -59,7 +63,11 @@ void zader_page_ended(int code);
 int zader_page_keep_game(const char* text, int length, const char* score, int level, int number,
                          double frames, const char* at);
 int zader_page_replay_text(char* text, int size, int* game);
+// The file dropped onto the page that zader_page_check_record checks, `size` bytes of it.
+void zader_page_dropped_text(char* text, int size);
 void zader_page_replay_refused(const char* reason);
+// Says `text` on the page for a few seconds (page.js's notices).
+void zader_page_notice(const char* text);
 }
 
 // The kinds of event zader_page_take_key returns.
@@ -69,6 +77,12 @@ constexpr int kPageKeyUp = 2;
 constexpr int kPageLostKeyboard = 3;
 constexpr int kPageTouchDown = 4;
 constexpr int kPageTouchUp = 5;
+constexpr int kPageStopReplay = 6;  // the page's Stop button: a replay ends now
+
+// How the program ended, for zader_page_ended.
+constexpr int kPageNoReplay = 0;
+constexpr int kPageReplayOver = 1;
+constexpr int kPageReplayStopped = 2;
 
 constexpr int kMaxPads = 8;
 constexpr int kPadStateInts = 5;
@@ -76,6 +90,9 @@ constexpr int kPadStateInts = 5;
 // ---- the backend's own state, between its files
 // Takes in the key events that arrived since the last call (web_input.cpp).
 void WebTakeKeys();
+// Whether the player has asked a replay to stop: the page's Stop button, or Escape
+// held now (web_input.cpp).
+bool WebReplayStopAsked();
 // Forgets held keys: a new screen starts with none (web_input.cpp).
 void WebResetKeys();
 // Seconds the game's clock is held back, catching up (web_wait.cpp).

@@ -149,6 +149,18 @@ void WebResetKeys() {
     ResetHeldKeys();
 }
 
+namespace {
+
+constexpr int kEscapeCode = 1;
+bool stopAsked = false;   // the page's Stop button was pressed in a replay
+bool escapeHeld = false;  // the player holds Escape down in a replay
+
+}  // namespace
+
+bool WebReplayStopAsked() {
+    return stopAsked || escapeHeld;
+}
+
 void WebTakeKeys() {
     if (!phaseShown || machine.phase != shownPhase) {
         shownPhase = machine.phase;
@@ -171,6 +183,13 @@ void WebTakeKeys() {
             ReleasePads();
             continue;
         }
+        if (kind == kPageStopReplay) {
+            if (Driver().PressesKeys()) {
+                stopAsked = true;
+                Driver().OnClose();  // as closing the window ends a replay there
+            }
+            continue;
+        }
         if (Driver().PressesKeys() && kind != kPageKeyDown && kind != kPageKeyUp) {
             continue;  // a replay: the record presses the keys
         }
@@ -184,6 +203,9 @@ void WebTakeKeys() {
         }
         const int code = DomKeyCode(name);
         if (code >= 0 && Driver().PressesKeys()) {
+            if (code == kEscapeCode) {
+                escapeHeld = kind == kPageKeyDown;
+            }
             Driver().OnPlayerKey(code, kind == kPageKeyDown);  // Escape held ends a replay
         } else if (code >= 0) {
             KeyboardKey(code, kind == kPageKeyDown, repeat != 0);

@@ -74,7 +74,7 @@ void BackendWait(WaitReason reason) {
     if (Driver().FastForward()) {
         if (++fastWaits % kFastYieldWaits == 0) {
             WebTakeKeys();
-            zader_page_sleep(0);
+            zader_page_yield();
         }
         const uint64_t target = std::min(machine.nextTickClock, Driver().WakeLimit());
         const uint64_t now = BackendClock();

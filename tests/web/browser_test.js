@@ -8,24 +8,8 @@ const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
 const d = require('./page_driver.js');
 
-let session;
-const pages = [];
-
-async function open(options) {
-  const opened = await d.openPage(session, options);
-  pages.push(opened);
-  return opened;
-}
-
-before(async () => {
-  session = await d.start();
-});
-
-after(async () => {
-  if (session) {
-    await session.close();
-  }
-});
+const shared = d.sharedSession(before, after);
+const open = shared.open;
 
 // The default settings: fire Space, rotate with the arrows, colour mode.
 const kSpace = 57;
@@ -393,6 +377,8 @@ for (const c of kBadStoredSettings) {
         () => document.getElementById('stage').classList.contains('text'));
     const text = await d.shownText(page);
     assert.equal(text.split('\n')[0], expected);
+    assert.equal(await page.$eval('#loading', (p) => p.checkVisibility()), false,
+                 'no "loading" beside the error');
     assert.ok(await page.$('#reset-settings'), 'the reset button is there');
     await Promise.all([page.waitForNavigation(), page.click('#reset-settings')]);
     await d.waitForPhase(page, 0);
@@ -411,6 +397,8 @@ test('Page/NoCanvasShowsTheGraphicsErrorAsText', async () => {
   assert.equal((await d.shownText(page)).split('\n').slice(0, 2).join('\n'),
                'Graphics error: this browser cannot draw on the page (no 2D canvas)\n' +
                'Program aborted...');
+  assert.equal(await page.$eval('#loading', (p) => p.checkVisibility()), false,
+               'no "loading" beside the error');
 });
 
 test('Page/AHiddenPageStopsTheClockAndTheSpeakerAndResumesWhereItWas', async () => {
@@ -447,7 +435,7 @@ test('Page/AHiddenPageStopsTheClockAndTheSpeakerAndResumesWhereItWas', async () 
 });
 
 test('Page/NoPageLoggedAnErrorOrFailedARequest', () => {
-  assert.ok(pages.length >= 8);
+  assert.ok(shared.pages.length >= 8);
   // The pages that were made to fail on purpose show their errors on the page only.
-  assert.deepEqual(pages.flatMap((p) => p.problems), []);
+  assert.deepEqual(shared.pageProblems(), []);
 });

@@ -39,6 +39,28 @@ async function start(pageDir = kPageDir) {
   };
 }
 
+// What every file of page tests sets up: one server and browser for all its tests
+// (`shared.session`), `shared.open` for a page of the game that is counted, and
+// `shared.pageProblems()`, what all those pages logged, for the file's last test.
+function sharedSession(before, after) {
+  const shared = {session: null, pages: []};
+  before(async () => {
+    shared.session = await start();
+  });
+  after(async () => {
+    if (shared.session) {
+      await shared.session.close();
+    }
+  });
+  shared.open = async (options) => {
+    const opened = await openPage(shared.session, options);
+    shared.pages.push(opened);
+    return opened;
+  };
+  shared.pageProblems = () => shared.pages.flatMap((p) => p.problems);
+  return shared;
+}
+
 // Readers of the canvas, put into every page before its own scripts: what the page
 // shows, not what the program holds.
 function canvasReaders() {
@@ -103,7 +125,7 @@ function canvasReaders() {
 
 // A page of the game in its own browser context (its own storage). `problems`
 // collects console errors, uncaught exceptions and failed requests.
-async function openPage(session, {beforeLoad = null, context = null,
+async function openPage(session, {beforeLoad = null, beforeLoadArgs = [], context = null,
                                   viewport = {width: 800, height: 600}} = {}) {
   const ownContext = context || await session.browser.createBrowserContext();
   const page = await ownContext.newPage();
@@ -123,7 +145,7 @@ async function openPage(session, {beforeLoad = null, context = null,
   });
   await page.evaluateOnNewDocument(canvasReaders);
   if (beforeLoad) {
-    await page.evaluateOnNewDocument(beforeLoad);
+    await page.evaluateOnNewDocument(beforeLoad, ...beforeLoadArgs);
   }
   await page.goto(session.url);
   return {page, problems, context: ownContext};
@@ -275,8 +297,36 @@ async function shownText(page) {
                                  document.getElementById('text').textContent : null);
 }
 
+// Waits until a replay has ended (the page says so with Play and Best games), and
+// returns those words.
+async function replayEnd(page, timeout = 60000) {
+  await page.waitForFunction(() => {
+    const end = document.getElementById('replay');
+    return !end.hidden && end.classList.contains('over');
+  }, {timeout, polling: 50});
+  return page.$eval('#replay-words', (p) => p.textContent);
+}
+
+// What the program wrote (its JSON lines among it), through the page's read-only view.
+async function programOutput(page) {
+  return page.evaluate(() => Module.zaderTestOutput());
+}
+
+// Drops `text` onto the page as the file `name` (bytes when `text` is an array of
+// numbers), as a player drags a file there.
+async function dropFile(page, name, text) {
+  await page.evaluate((n, t) => {
+    const data = new DataTransfer();
+    const contents = Array.isArray(t) ? new Uint8Array(t) : t;
+    data.items.add(new File([contents], n, {type: 'text/plain'}));
+    document.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true,
+                                                  cancelable: true}));
+  }, name, text);
+}
+
 module.exports = {
   kSourceDir, kPageDir, kChromium, kTimerHz, kFastDivisor, kTickSeconds,
-  start, openPage, waitForPhase, waitForFrames, waitFramesMore, waitForKey, waitForKeyBytes,
-  keyBytes, sleep, runSim, tap, touchScreen, buttonCentre, touchTap, shownText,
+  start, sharedSession, openPage, waitForPhase, waitForFrames, waitFramesMore, waitForKey, waitForKeyBytes,
+  keyBytes, sleep, runSim, tap, touchScreen, buttonCentre, touchTap, shownText, replayEnd,
+  programOutput, dropFile,
 };

@@ -14,24 +14,8 @@ const {spawnSync} = require('child_process');
 const zlib = require('zlib');
 const d = require('./page_driver.js');
 
-let session;
-const pages = [];
-
-async function open(options) {
-  const opened = await d.openPage(session, options);
-  pages.push(opened);
-  return opened;
-}
-
-before(async () => {
-  session = await d.start();
-});
-
-after(async () => {
-  if (session) {
-    await session.close();
-  }
-});
+const shared = d.sharedSession(before, after);
+const open = shared.open;
 
 const kFire = 57;
 const kThrust = 200;
@@ -170,6 +154,109 @@ for (const size of kSizes) {
   });
 }
 
+// Every phone and tablet, each way up: the viewports of the most common devices.
+const kDevices = [[320, 568], [360, 800], [375, 667], [390, 844], [412, 915], [768, 1024],
+                  [1024, 1366]];
+
+// What the page shows on screen `state` (a phase of the game, a replay, its end, the best
+// games' list) measured from the DOM: the faults found, and how many buttons it showed.
+function layoutFaults(state) {
+  for (let i = 0; i < 4; ++i) {
+    document.body.classList.toggle('phase-' + i, i === state.phase);
+  }
+  const replay = document.getElementById('replay');
+  replay.hidden = !state.replay;
+  replay.classList.toggle('over', state.replay === 'over');
+  document.body.classList.toggle('replaying', state.replay !== undefined);
+  ZaderBest.open(state.best === true);
+  const picture = document.getElementById('screen').getBoundingClientRect();
+  const portrait = innerHeight >= innerWidth;
+  const shown = [...document.querySelectorAll('button')]
+                    .filter((b) => b.checkVisibility() && b.getBoundingClientRect().width > 0)
+                    .map((b) => ({name: b.getAttribute('aria-label') || b.textContent,
+                                  r: b.getBoundingClientRect(), inList: b.closest('#best') !== null}));
+  const found = [];
+  const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 &&
+                            a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+  const list = document.getElementById('best');
+  for (const [i, b] of shown.entries()) {
+    if (b.r.width < 44 || b.r.height < 44) {
+      found.push(`${b.name} is ${b.r.width} x ${b.r.height}`);
+    }
+    if (b.r.left < 0 || b.r.top < 0 || b.r.right > innerWidth || b.r.bottom > innerHeight) {
+      if (!b.inList) {
+        found.push(`${b.name} off the screen`);
+      }
+    }
+    // The list stands over the picture while it is open; every other button beside it.
+    if (!b.inList && overlap(b.r, picture)) {
+      found.push(`${b.name} over the picture`);
+    }
+    for (const other of shown.slice(i + 1)) {
+      if (b.inList === other.inList && overlap(b.r, other.r)) {
+        found.push(`${b.name} over ${other.name}`);
+      }
+    }
+  }
+  if (state.best) {
+    const r = list.getBoundingClientRect();
+    if (r.left < 0 || r.top < 0 || r.right > innerWidth || r.bottom > innerHeight) {
+      found.push(`the list at ${r.left},${r.top} to ${r.right},${r.bottom}`);
+    }
+    const close = list.querySelector('button[aria-label=Close]');
+    if (!close || !close.checkVisibility()) {
+      found.push('the list has no close button');
+    }
+    if (list.querySelectorAll('tr').length !== 11) {
+      found.push(`${list.querySelectorAll('tr').length} rows in the list`);
+    }
+  }
+  const root = document.scrollingElement;
+  if (root.scrollWidth > innerWidth || root.scrollHeight > innerHeight) {
+    found.push(`the page scrolls: ${root.scrollWidth} x ${root.scrollHeight}`);
+  }
+  return {found, count: shown.length, portrait};
+}
+
+// Ten kept games, for the list to show at its fullest.
+function tenKeptGames() {
+  if (!localStorage.getItem('zader-best')) {
+    const games = [];
+    for (let i = 0; i < 10; ++i) {
+      games.push({text: '#! zader-sim\n', score: String(9000000 - i * 1234).padStart(7, '0'),
+                  level: 12, game: 100 + i, frames: 123456, at: '2027-01-04T12:34:56Z',
+                  file: `20270104-123456-game${100 + i}.rec`});
+    }
+    localStorage.setItem('zader-best', JSON.stringify(games));
+  }
+}
+
+test('Phone/EveryPhoneAndTabletEachWayUpHasItsButtonsApartBigAndBesideThePicture', async () => {
+  const [width, height] = kDevices[0];
+  const {page, touch} = await openTouch({width, height}, {beforeLoad: tenKeptGames});
+  await d.waitForPhase(page, 1);
+  await touch.set(1, 5, 5);
+  await touch.lift(1);
+  const states = [{phase: 1}, {phase: 2}, {phase: 3}, {phase: 1, replay: 'playing'},
+                  {phase: 2, replay: 'over'}, {phase: 1, best: true}];
+  const faults = [];
+  for (const [w, h] of kDevices) {
+    for (const viewport of [{width: w, height: h}, {width: h, height: w}]) {
+      await page.setViewport(touchViewport(viewport));
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+      for (const state of states) {
+        const result = await page.evaluate(layoutFaults, state);
+        const where = `${viewport.width} x ${viewport.height} ${JSON.stringify(state)}`;
+        faults.push(...result.found.map((f) => `${where}: ${f}`));
+        if (result.count < (state.replay ? 1 : state.best ? 11 : 4)) {
+          faults.push(`${where}: ${result.count} buttons shown`);
+        }
+      }
+    }
+  }
+  assert.deepEqual(faults, []);
+});
+
 test('Phone/NewGameAtGameOverAndTheHelpScreensButtonsByTouch', async () => {
   const {page, touch} = await openTouch();
   await withOneShip(page);
@@ -306,7 +393,7 @@ test('Phone/OneTapStartsTheAudioAndTheSoundButtonSendsTheShotToTheOscillator', a
 
 test('Phone/TheManifestItsIconsAndTheInstallabilityCheck', async () => {
   // Not in a context of its own: nothing installs from an incognito one.
-  const {page} = await open({context: session.browser.defaultBrowserContext()});
+  const {page} = await open({context: shared.session.browser.defaultBrowserContext()});
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null,
                              {timeout: 20000});
   const manifest = await page.evaluate(async () => {
@@ -390,6 +477,13 @@ test('Phone/OfflineAReloadPlaysAndANewBuildReplacesTheCache', async () => {
       const registration = await navigator.serviceWorker.getRegistration();
       return registration.waiting !== null;
     }, {timeout: 20000, polling: 50});
+    // The page says so, and its Reload takes the new build in.
+    await first.page.waitForFunction(() => {
+      const notice = document.getElementById('notice');
+      return !notice.hidden && notice.textContent.startsWith('A new version is ready.');
+    }, {timeout: 10000, polling: 20});
+    await Promise.all([first.page.waitForNavigation(), first.page.click('#reload')]);
+    assert.match(await first.page.content(), /the next build/);
     await first.page.close();
     const second = await d.openPage(own, {context});
     await second.page.waitForFunction(
@@ -410,13 +504,14 @@ test('Phone/OfflineAReloadPlaysAndANewBuildReplacesTheCache', async () => {
 // by the way (the C++ streams brought all their locales once) shows here first.
 test('Phone/ThePagesFilesStayWithin150KBGzipped', () => {
   let packed = 0;
-  for (const name of fs.readdirSync(d.kPageDir)) {
+  // The build's own compressed copies are the same files again.
+  for (const name of fs.readdirSync(d.kPageDir).filter((n) => !/\.(gz|br)$/.test(n))) {
     packed += zlib.gzipSync(fs.readFileSync(path.join(d.kPageDir, name)), {level: 9}).length;
   }
   assert.ok(packed <= 150 * 1024, `${(packed / 1024).toFixed(1)} KB gzipped`);
 });
 
 test('Phone/NoPageLoggedAnErrorOrFailedARequest', () => {
-  assert.ok(pages.length >= 8);
-  assert.deepEqual(pages.flatMap((p) => p.problems), []);
+  assert.ok(shared.pages.length >= 8);
+  assert.deepEqual(shared.pageProblems(), []);
 });

@@ -1,7 +1,7 @@
 // The page's server (scripts/web_server.js) as its own program, on a folder of its
 // own with links leading out: bad requests get their status and leave it serving,
-// HEAD is GET without the body, a big file comes whole, and many at once stay small
-// in memory. Requests go over raw sockets, so nothing tidies a path on its way.
+// HEAD is GET without the body, a big file comes whole, many at once stay small in
+// memory, and a file with compressed copies comes as the one the request takes. Requests go over raw sockets, so nothing tidies a path on its way.
 'use strict';
 
 const {test, before, after} = require('node:test');
@@ -13,6 +13,7 @@ const os = require('os');
 const path = require('path');
 const readline = require('readline');
 const {spawn, spawnSync} = require('child_process');
+const zlib = require('zlib');
 
 const kServer = path.resolve(__dirname, '../../scripts/web_server.js');
 const kBigBytes = 8 << 20;
@@ -21,6 +22,7 @@ let work;
 let server;
 let port;
 let big;
+let packedText;
 
 // The whole answer to one request sent as written, on a connection of its own:
 // status, headers (lower-case names) and the body's bytes.
@@ -76,6 +78,16 @@ before(async () => {
   fs.symlinkSync('../page-other/secret.txt', path.join(page, 'other.txt'));
   fs.symlinkSync('/etc/passwd', path.join(page, 'passwd'));
   fs.symlinkSync('page.js', path.join(page, 'also.js'));
+  // Compressed copies as the build writes them, and a copy that is a link leading out.
+  packedText = '// a script the server sends compressed\n'.repeat(50);
+  fs.writeFileSync(path.join(page, 'packed.js'), packedText);
+  fs.writeFileSync(path.join(page, 'packed.js.gz'), zlib.gzipSync(packedText));
+  fs.writeFileSync(path.join(page, 'packed.js.br'), zlib.brotliCompressSync(packedText));
+  fs.writeFileSync(path.join(page, 'gzonly.html'), packedText);
+  fs.writeFileSync(path.join(page, 'gzonly.html.gz'), zlib.gzipSync(packedText));
+  fs.writeFileSync(path.join(outside, 'leak.js'), 'outside\n');
+  fs.writeFileSync(path.join(page, 'linked.js'), packedText);
+  fs.symlinkSync('../outside/leak.js', path.join(page, 'linked.js.gz'));
   assert.strictEqual(spawnSync('mkfifo', [path.join(page, 'pipe')]).status, 0);
 
   server = spawn(process.execPath, [kServer, page, '--port', '0'],
@@ -197,3 +209,44 @@ test('Server/ABigFileComesWholeAndManyAtOnceStaySmallInMemory', async () => {
   const next = await send('GET', '/index.html');
   assert.strictEqual(next.status, 200);
 });
+
+// What each Accept-Encoding gets of a file with compressed copies beside it: the
+// encoding sent (null: the file as it is), and whether the answer says it varies.
+const kEncodingCases = [
+  {target: '/packed.js', accept: null, sent: null, vary: true},
+  {target: '/packed.js', accept: 'gzip', sent: 'gzip', vary: true},
+  {target: '/packed.js', accept: 'gzip, deflate, br', sent: 'br', vary: true},
+  {target: '/packed.js', accept: 'br;q=0, gzip;q=0.5', sent: 'gzip', vary: true},
+  {target: '/packed.js', accept: 'gzip;q=0', sent: null, vary: true},
+  {target: '/packed.js', accept: 'identity', sent: null, vary: true},
+  {target: '/packed.js', accept: '*', sent: 'br', vary: true},
+  {target: '/gzonly.html', accept: 'br', sent: null, vary: true},
+  {target: '/gzonly.html', accept: 'br, gzip', sent: 'gzip', vary: true},
+  {target: '/page.js', accept: 'gzip, br', sent: null, vary: false},
+  {target: '/linked.js', accept: 'gzip', sent: null, vary: false},
+];
+
+for (const c of kEncodingCases) {
+  test(`Server/ACompressedCopyGoesToARequestThatTakesIt/${c.target.slice(1)}/${c.accept}`,
+       async () => {
+    const extra = c.accept === null ? '' : `Accept-Encoding: ${c.accept}\r\n`;
+    for (const method of ['GET', 'HEAD']) {
+      const got = await send(method, c.target, extra);
+      assert.strictEqual(got.status, 200);
+      assert.strictEqual(got.headers['content-encoding'], c.sent === null ? undefined : c.sent);
+      assert.strictEqual(got.headers['vary'], c.vary ? 'Accept-Encoding' : undefined);
+      if (method === 'HEAD') {
+        assert.strictEqual(got.body.length, 0);
+        continue;
+      }
+      assert.strictEqual(Number(got.headers['content-length']), got.body.length);
+      const body = c.sent === 'br' ? zlib.brotliDecompressSync(got.body)
+                 : c.sent === 'gzip' ? zlib.gunzipSync(got.body) : got.body;
+      const expected = c.target === '/page.js' ? '// the script\n' : packedText;
+      assert.strictEqual(body.toString(), expected);
+      if (c.sent !== null) {
+        assert.ok(got.body.length < body.length / 4, `${got.body.length} bytes sent`);
+      }
+    }
+  });
+}

@@ -41,12 +41,13 @@ add_test(NAME web.Phone
 set_tests_properties(web.Page web.Phone PROPERTIES TIMEOUT 300 ENVIRONMENT
   "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
-# The best games in the page (best.js): kept, proved by zader-sim, replayed, refused.
+# The best games in the page (best.js): kept, proved by zader-sim, replayed, refused; an
+# hour's session of the scripted player (zader-record-player for node) replayed.
 add_test(NAME web.BestGames
          COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/best_test.js
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
-set_tests_properties(web.BestGames PROPERTIES TIMEOUT 300 ENVIRONMENT
-  "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+set_tests_properties(web.BestGames PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE ENVIRONMENT
+  "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZADER_RECORD_PLAYER_JS=$<TARGET_FILE:zader-record-player>")
 
 # Every test of the browser build is labelled `web` (the records' also `records`).
 get_property(web_tests DIRECTORY PROPERTY TESTS)

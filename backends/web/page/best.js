@@ -2,14 +2,20 @@
 // of the same bytes as the window's best/ (so each proves with zader-sim --verify), the
 // "Best games" list from the button beside the canvas or F2 (while no control of the
 // game is F2): replay, download, delete; a record file dropped onto the page replays.
-// A replay reloads the page with the record asked for; a record the game refuses shows
-// the reason and the game plays on. The game (programs/zader_web.cpp) calls keep,
-// replayAsked and refused through page_glue.js.
+// A replay reloads the page with the record asked for, and its label (the file's name or
+// the rank, the score, the length) shows while it plays. A dropped file that is empty,
+// too big, not text or refused by the game's reader says why on the page, and the game
+// plays on. The game (programs/zader_web.cpp) calls keep, replayAsked, replayTaken,
+// droppedText and refused through page_glue.js.
 'use strict';
 
 (function() {
   var kStore = 'zader-best';     // localStorage: the kept games, best first
-  var kAsked = 'zader-replay';   // sessionStorage: the record to replay after the reload
+  var kAsked = 'zader-replay';   // sessionStorage: the replay asked for after the reload
+  var kAskedText = 'zader-replay-text';  // and its record, as it is (no JSON escapes)
+  // The largest record the page takes: the browser keeps it for the reload in its session
+  // storage, which holds about five million characters. A three-hour session is 1.5 MB.
+  var kMaxRecordBytes = 4 * 1024 * 1024;
   var kKept = 10;
   var kF2 = 60;                  // its scan code, for the controls' check
   var unavailable = false;       // the storage refused: games cannot be kept
@@ -72,21 +78,105 @@
     return kept;
   }
 
-  function replay(text, game) {
-    try {
-      window.sessionStorage.setItem(kAsked, JSON.stringify({text: text, game: game}));
-    } catch (e) {
-      notice = 'The record cannot be replayed: the browser\'s storage is full or switched off.';
+  // Says `what` on the page for a few seconds (page.js), and in the list.
+  function say(what) {
+    notice = what;
+    if (window.ZaderNotice) {
+      window.ZaderNotice(what);
+    }
+    if (!panel.hidden) {
       render();
+    }
+  }
+
+  // Replays `text` after a reload, showing its game `game` (0: the whole session), with
+  // `label` saying what plays and `score` the shown game's.
+  function replay(text, game, label, score) {
+    try {
+      window.sessionStorage.setItem(kAskedText, text);
+      window.sessionStorage.setItem(kAsked, JSON.stringify({game: game, label: label,
+                                                            score: score}));
+    } catch (e) {
+      try {
+        window.sessionStorage.removeItem(kAskedText);
+      } catch (ignored) {
+        // nothing was stored
+      }
+      say('The record cannot be replayed: the browser\'s storage is full or switched off.');
       return;
     }
     window.location.reload();
+  }
+
+  // The note of game `number` in a record: {score, frames}, or null.
+  function gameNote(text, number) {
+    var m = new RegExp('^# game ' + number + ' score (\\d{7}) level \\d+ end \\d+ frames (\\d+)',
+                       'm').exec(text);
+    return m ? {score: m[1], frames: Number(m[2])} : null;
   }
 
   // A dropped record: its last game is shown, what comes before it at full speed.
   function lastGame(text) {
     var games = text.match(/^# game \d+ /gm);
     return games ? games.length : 0;
+  }
+
+  function bytes(count) {
+    return count.toLocaleString('en-US') + ' bytes';
+  }
+
+  // A file dropped onto the page: what is wrong with it, or null when it may be a record.
+  function dropFault(file, contents) {
+    if (file.size === 0) {
+      return file.name + ' is empty.';
+    }
+    if (file.size > kMaxRecordBytes) {
+      return file.name + ' is ' + bytes(file.size) + ': a record may be at most ' +
+             bytes(kMaxRecordBytes) + '.';
+    }
+    var text = null;
+    try {
+      text = new TextDecoder('utf-8', {fatal: true}).decode(contents);
+    } catch (e) {
+      text = null;
+    }
+    if (text === null || text.indexOf('\0') >= 0) {
+      return file.name + ' is not a text file, so not a record.';
+    }
+    return null;
+  }
+
+  var dropped = null;  // the dropped record's text, while the game's reader checks it
+  function drop(file) {
+    file.arrayBuffer().then(function(contents) {
+      var fault = dropFault(file, contents);
+      if (fault) {
+        say('The file was not replayed: ' + fault);
+        return;
+      }
+      var text = new TextDecoder('utf-8').decode(contents);
+      // The game's reader first, where the game runs: a refusal leaves it playing.
+      if (window.Module && Module.calledRun && Module._zader_page_check_record) {
+        dropped = text;
+        var fine = Module._zader_page_check_record(lengthOf(text));
+        dropped = null;
+        if (!fine) {
+          return;
+        }
+      }
+      var game = lastGame(text);
+      var note = gameNote(text, game);
+      var label = file.name + (game > 0 ? ', game ' + game : '') +
+                  (note ? ': ' + note.score + ', ' + length(note.frames) : '');
+      replay(text, game, label, note ? note.score : null);
+    }, function() {
+      say('The file was not replayed: ' + file.name + ' could not be read.');
+    });
+  }
+
+  // Bytes of `text` in UTF-8.
+  function lengthOf(text) {
+    return new TextEncoder().encode(text).length;
   }
 
   var askedOnce;  // read once, as the page loads: a reload after it plays the game again
@@ -96,21 +186,32 @@
     }
     askedOnce = null;
     var asked = null;
+    var text = null;
     try {
       asked = JSON.parse(window.sessionStorage.getItem(kAsked) || 'null');
+      text = window.sessionStorage.getItem(kAskedText);
       window.sessionStorage.removeItem(kAsked);
+      window.sessionStorage.removeItem(kAskedText);
     } catch (e) {
       asked = null;
     }
-    if (asked && typeof asked.text === 'string') {
-      askedOnce = {text: asked.text, game: (asked.game | 0) > 0 ? asked.game | 0 : 0};
+    if (asked && typeof text === 'string') {
+      askedOnce = {text: text, game: (asked.game | 0) > 0 ? asked.game | 0 : 0,
+                   label: typeof asked.label === 'string' ? asked.label : 'a record',
+                   score: /^\d{7}$/.test(asked.score) ? asked.score : null};
     }
     return askedOnce;
   }
 
+  // The program has its copy of the record: the page lets its own go.
+  function replayTaken() {
+    if (askedOnce) {
+      askedOnce.text = null;
+    }
+  }
+
   function refused(reason) {
-    notice = 'The record was refused: ' + reason;
-    open(true);
+    say('The record was refused: ' + reason);
   }
 
   function download(game) {
@@ -164,9 +265,22 @@
     probe();
     var list = load();
     panel.textContent = '';
+    var heading = document.createElement('div');
+    heading.className = 'heading';
     var title = document.createElement('h2');
     title.textContent = 'Best games';
-    panel.appendChild(title);
+    heading.appendChild(title);
+    var close = document.createElement('button');
+    close.type = 'button';
+    close.className = 'close';
+    close.textContent = '\u2715';
+    close.setAttribute('aria-label', 'Close');
+    close.addEventListener('click', function(e) {
+      e.currentTarget.blur();
+      open(false);
+    });
+    heading.appendChild(close);
+    panel.appendChild(heading);
     if (notice) {
       var p = document.createElement('p');
       p.className = 'notice';
@@ -188,6 +302,7 @@
     var table = document.createElement('table');
     var head = table.insertRow();
     ['rank', 'score', 'level', 'length', 'date', ''].forEach(function(h) { cell(head, h); });
+    head.lastChild.className = 'actions';
     list.forEach(function(game, i) {
       var row = table.insertRow();
       cell(row, String(i + 1));
@@ -196,7 +311,11 @@
       cell(row, length(game.frames));
       cell(row, game.at.replace('T', ' ').replace('Z', ' UTC'));
       var td = cell(row, '');
-      action(td, 'Replay', function() { replay(game.text, game.game); });
+      td.className = 'actions';
+      action(td, 'Replay', function() {
+        replay(game.text, game.game, 'rank ' + (i + 1) + ': ' + game.score + ', ' +
+               length(game.frames), game.score);
+      });
       action(td, 'Download', function() { download(game); });
       action(td, 'Delete', function() {
         store(load().filter(function(g) { return g.file !== game.file; }));
@@ -247,9 +366,7 @@
     if (!file) {
       return;
     }
-    file.text().then(function(text) {
-      replay(text, lastGame(text));
-    });
+    drop(file);
   });
 
   document.addEventListener('DOMContentLoaded', function() {
@@ -258,7 +375,13 @@
     stage.appendChild(panel);
   });
 
-  window.ZaderBest = {keep: keep, replayAsked: replayAsked, refused: refused, open: open,
-                      toggle: function() { open(panel.hidden); },
+  window.ZaderBest = {keep: keep, replayAsked: replayAsked, replayTaken: replayTaken,
+                      droppedText: function() { return dropped; }, refused: refused,
+                      open: open, toggle: function() { open(panel.hidden); },
+                      // What plays: {label, score}, or null when no replay was asked for.
+                      playing: function() {
+                        var asked = replayAsked();
+                        return asked ? {label: asked.label, score: asked.score} : null;
+                      },
                       list: load};
 })();

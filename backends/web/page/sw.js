@@ -3,7 +3,8 @@
 // plays offline), and drops the caches of other builds once it takes over. It takes
 // a file into its cache only when the file's hash is this build's: a server that
 // already holds a newer build fails the install, and the worker of that build
-// installs instead, so zader.js of one build never meets zader.wasm of another.
+// installs instead, so zader.js of one build never meets zader.wasm of another. A new
+// build's worker waits until the page's player takes it (the page's Reload).
 // The build fills in the cache's name and the files (page_build.js).
 'use strict';
 
@@ -33,6 +34,13 @@ self.addEventListener('install', (event) => {
     const cache = await caches.open(kCache);
     await Promise.all(names.map((name, i) => cache.put(name, responses[i])));
   })());
+});
+
+// The page asks a waiting worker in once the player chose to reload into it.
+self.addEventListener('message', (event) => {
+  if (event.data === 'take over') {
+    self.skipWaiting();
+  }
 });
 
 self.addEventListener('activate', (event) => {
