@@ -24,7 +24,7 @@ SDL_AudioDeviceID audioDevice = 0;
 
 class AudioClock final : public StreamClock {
 public:
-    uint64_t Now() override { return BackendClock(); }
+    uint64_t Now() override { return RealClock(); }
 };
 
 AudioClock audioClock;
@@ -129,7 +129,7 @@ void HoldAudio(bool hold) {
     if (!hold) {
         // The clock jumped while the speaker was held: the tone it stands at now, from
         // now, and the schedule finds the device's pace again by itself.
-        toneSchedule->Request(BackendClock(), heldHz);
+        toneSchedule->Request(RealClock(), heldHz);
     }
 }
 

@@ -137,7 +137,7 @@ void WriteMeasurementLogs() {
 
 void LogFrameEnd() {
     if (frameLog.size() < frameLog.capacity()) {
-        frameLog.push_back(ClockToNanoseconds(BackendClock()));
+        frameLog.push_back(ClockToNanoseconds(RealClock()));
     }
 }
 

@@ -51,6 +51,10 @@ void HoldAudio(bool hold);
 // A span of timer input clocks in nanoseconds.
 int64_t ClockToNanoseconds(uint64_t clock);
 
+// The clock as it runs, for the speaker and the measurements; the machine's own,
+// BackendClock(), moves on only in the waits.
+uint64_t RealClock();
+
 // ---- measure.cpp: the measurement logs, off unless their variable is set
 //
 // ZADER_FRAME_LOG: the clock of every frame end, in nanoseconds, one a line.

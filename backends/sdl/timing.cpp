@@ -35,6 +35,16 @@ int64_t SteadyNanoseconds() {
            jumpedNs;
 }
 
+// The machine's clock moves on only in the waits, as the headless machine's does: a frame
+// that overran its tick still finds the tick byte as it left it and waits once, so that
+// the polls and frame ends a record counts are those its replay sees, however late the
+// window ran. Read afresh as each wait begins and once it has slept.
+uint64_t heldClock = 0;
+
+void ReadClock() {
+    heldClock = RealClock();
+}
+
 // The speaker is held while the clock jumps (its schedule follows the steady clock), and
 // starts afresh where the jumps end.
 void NoteFastForward() {
@@ -55,9 +65,13 @@ int64_t ClockToNanoseconds(uint64_t clock) {
                                 kTimerInputHz);
 }
 
-uint64_t BackendClock() {
+uint64_t RealClock() {
     const int64_t ns = SteadyNanoseconds();
     return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * kTimerInputHz / 1000000000u);
+}
+
+uint64_t BackendClock() {
+    return heldClock;
 }
 
 // The window's waits sleep on an absolute clock and are woken in time; a tick passed
@@ -67,6 +81,7 @@ bool BackendHoldsLateTicks() {
 }
 
 void BackendWait(WaitReason reason) {
+    ReadClock();
     Driver().OnWait(reason);  // a replay's keys come in here, as a record took them
     waitedThisFrame = true;
     NoteFastForward();
@@ -79,6 +94,7 @@ void BackendWait(WaitReason reason) {
         const int64_t target =
             ClockToNanoseconds(std::min(machine.nextTickClock, Driver().WakeLimit())) + 1;
         jumpedNs += std::max<int64_t>(0, target - SteadyNanoseconds());
+        ReadClock();
         NoteStatus();
         Driver().OnTimePassed();
         return;
@@ -100,6 +116,7 @@ void BackendWait(WaitReason reason) {
         ClockToNanoseconds(std::min(machine.nextTickClock, Driver().WakeLimit()));
     // The steady clock's moment of it: the clock read ahead by what was jumped over.
     SleepUntil(kStartTime + std::chrono::nanoseconds(target - jumpedNs));
+    ReadClock();
     Driver().OnTimePassed();
 }
 

@@ -25,10 +25,14 @@ find_zader_window() {
     echo "$window"
 }
 
-# The window called Zader, focused, in `window`; fails when it never comes. A window
-# found before it is mapped cannot have the focus yet (X answers BadMatch).
+# The window called Zader, focused, in `window`; fails when it never comes (20 s on a
+# loaded machine) or the game has gone. A window found before it is mapped cannot have
+# the focus yet (X answers BadMatch).
 focus_zader_window() {
-    window="$(find_zader_window)"
+    window="$(find_zader_window 400)"
+    if [ -z "$window" ] && [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
+        fail "the game ended before its window showed"
+    fi
     [ -n "$window" ] || fail "no window called Zader"
     for _ in $(seq 200); do
         xdotool windowfocus --sync "$window" 2>/dev/null && return 0
