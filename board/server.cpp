@@ -257,6 +257,14 @@ private:
                 }
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "zader-board: worker %s: %s\n", name.c_str(), error.what());
+                // A full disk or a lost database is no fault of the record's: its claim is
+                // given back for the next try, when the store can take it.
+                if (job) {
+                    try {
+                        store_.Release(*job);
+                    } catch (const std::exception&) {  // the lease then lapses on its own
+                    }
+                }
             }
             // Nothing to do here: wait for a submission of this process, or look again in
             // a second for those of other boards and for leases that lapsed.
