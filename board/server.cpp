@@ -170,12 +170,12 @@ private:
     int64_t total_ = 0;
 };
 
-// The anonymous listings' answers for a second: a board is read far more often than it
-// changes. A commit of this process empties it at once; another board's commits show
-// within the second.
+// The listings' rows for a second: a board is read far more often than it changes. A
+// commit of this process empties it at once; another board's commits show within the
+// second. Each answer marks its own reader's entries on the rows kept.
 class ListingCache {
 public:
-    std::optional<std::string> Find(const std::string& key) {
+    std::optional<std::vector<EntryRow>> Find(const std::string& key) {
         const std::lock_guard<std::mutex> lock(mutex_);
         const auto it = answers_.find(key);
         if (it == answers_.end() || std::chrono::steady_clock::now() >= it->second.first) {
@@ -183,12 +183,12 @@ public:
         }
         return it->second.second;
     }
-    void Keep(const std::string& key, const std::string& answer) {
+    void Keep(const std::string& key, const std::vector<EntryRow>& rows) {
         const std::lock_guard<std::mutex> lock(mutex_);
         if (answers_.size() >= kCachedAnswers) {
             answers_.clear();
         }
-        answers_[key] = {std::chrono::steady_clock::now() + std::chrono::seconds(1), answer};
+        answers_[key] = {std::chrono::steady_clock::now() + std::chrono::seconds(1), rows};
     }
     void Clear() {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -199,7 +199,8 @@ private:
     // Distinct listings kept: the first pages of each board and period, and more.
     static constexpr size_t kCachedAnswers = 4096;
     std::mutex mutex_;
-    std::unordered_map<std::string, std::pair<std::chrono::steady_clock::time_point, std::string>>
+    std::unordered_map<std::string,
+                       std::pair<std::chrono::steady_clock::time_point, std::vector<EntryRow>>>
         answers_;
 };
 
@@ -528,18 +529,17 @@ private:
 
     void Listing(const httplib::Request& req, httplib::Response& res) {
         const std::string viewer = Viewer(req);
-        if (viewer.empty()) {
-            if (const std::optional<std::string> answer = cache_.Find(req.target)) {
-                res.set_content(*answer, "application/json");
-                return;
-            }
-        }
         BoardQuery query;
         if (!ReadQuery(req, res, query)) {
             return;
         }
+        std::optional<std::vector<EntryRow>> rows = cache_.Find(req.target);
+        if (!rows) {
+            rows = store_.Board(query);
+            cache_.Keep(req.target, *rows);
+        }
         json entries = json::array();
-        for (const EntryRow& entry : store_.Board(query)) {
+        for (const EntryRow& entry : *rows) {
             entries.push_back(EntryJson(entry, viewer));
         }
         Answer(res, 200,
@@ -548,9 +548,6 @@ private:
                 {"all", query.all},
                 {"offset", query.offset},
                 {"entries", entries}});
-        if (viewer.empty()) {
-            cache_.Keep(req.target, res.body);
-        }
     }
 
     void Around(const httplib::Request& req, httplib::Response& res) {
