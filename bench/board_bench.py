@@ -161,7 +161,7 @@ def bench_listing(build, work, kind, cluster=None):
                                "--max-connections", str(CLIENTS + 8)],
                   os.path.join(work, kind + ".log"), env)
     figures = []
-    for label, each, key in (("anonymous", 500, None), ("with a key (no cache)", 50, new_key())):
+    for label, each, key in (("anonymous", 500, None), ("with a key", 50, new_key())):
         load_env = dict(os.environ)
         if key:
             load_env["ZADER_BOARD_KEY"] = key

@@ -2,7 +2,7 @@
 // kept-alive connection; prints the latency's percentiles and the errors as JSON.
 // usage: zader-board-load PORT CLIENTS REQUESTS_EACH PATH...
 // With ZADER_BOARD_KEY set, each request carries it (a listing with the player's own
-// entries marked, which the board never answers from its cache).
+// entries marked).
 #include <httplib.h>
 
 #include <algorithm>

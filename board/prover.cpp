@@ -86,7 +86,7 @@ void Limit(int resource, rlim_t value) {
     char* const argv[] = {const_cast<char*>(sim),       const_cast<char*>("--verify"),
                           const_cast<char*>(record),    const_cast<char*>("--max-frames"),
                           const_cast<char*>(maxFrames), nullptr};
-    execv(sim, argv);
+    execvp(sim, argv);
     _exit(127);
 }
 
@@ -109,6 +109,9 @@ Prover::Prover(std::string simPath, const std::string& tablePath, std::string wo
       table_(ReadWhole(tablePath)),
       workDir_(std::move(workDir)),
       limits_(limits) {
+    if (simPath_.find('/') != std::string::npos && access(simPath_.c_str(), X_OK) != 0) {
+        throw std::runtime_error("cannot run the verifier " + simPath_);
+    }
     std::filesystem::create_directories(workDir_);
 }
 

@@ -170,37 +170,44 @@ private:
     int64_t total_ = 0;
 };
 
-// The anonymous listings' answers for a second: a board is read far more often than it
-// changes. A commit of this process empties it at once; another board's commits show
-// within the second.
+// The listings' rows for a second: a board is read far more often than it changes. A
+// commit of this process empties it at once; another board's commits show within the
+// second. Each answer marks its own reader's entries on the rows kept.
 class ListingCache {
 public:
-    std::optional<std::string> Find(const std::string& key) {
+    struct Listing {
+        std::vector<EntryRow> rows;
+        std::string anonymous;  // the answer to a reader without a key
+    };
+
+    std::shared_ptr<const Listing> Find(const std::string& key) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        const auto it = answers_.find(key);
-        if (it == answers_.end() || std::chrono::steady_clock::now() >= it->second.first) {
-            return std::nullopt;
+        const auto it = listings_.find(key);
+        if (it == listings_.end() || std::chrono::steady_clock::now() >= it->second.first) {
+            return nullptr;
         }
         return it->second.second;
     }
-    void Keep(const std::string& key, const std::string& answer) {
+    void Keep(const std::string& key, std::shared_ptr<const Listing> listing) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (answers_.size() >= kCachedAnswers) {
-            answers_.clear();
+        if (listings_.size() >= kCachedListings) {
+            listings_.clear();
         }
-        answers_[key] = {std::chrono::steady_clock::now() + std::chrono::seconds(1), answer};
+        listings_[key] = {std::chrono::steady_clock::now() + std::chrono::seconds(1),
+                          std::move(listing)};
     }
     void Clear() {
         const std::lock_guard<std::mutex> lock(mutex_);
-        answers_.clear();
+        listings_.clear();
     }
 
 private:
     // Distinct listings kept: the first pages of each board and period, and more.
-    static constexpr size_t kCachedAnswers = 4096;
+    static constexpr size_t kCachedListings = 4096;
     std::mutex mutex_;
-    std::unordered_map<std::string, std::pair<std::chrono::steady_clock::time_point, std::string>>
-        answers_;
+    std::unordered_map<std::string, std::pair<std::chrono::steady_clock::time_point,
+                                              std::shared_ptr<const Listing>>>
+        listings_;
 };
 
 // ---------------------------------------------------------------- the workers
@@ -257,6 +264,14 @@ private:
                 }
             } catch (const std::exception& error) {
                 std::fprintf(stderr, "zader-board: worker %s: %s\n", name.c_str(), error.what());
+                // A full disk or a lost database is no fault of the record's: its claim is
+                // given back for the next try, when the store can take it.
+                if (job) {
+                    try {
+                        store_.Release(*job);
+                    } catch (const std::exception&) {  // the lease then lapses on its own
+                    }
+                }
             }
             // Nothing to do here: wait for a submission of this process, or look again in
             // a second for those of other boards and for leases that lapsed.
@@ -520,29 +535,40 @@ private:
 
     void Listing(const httplib::Request& req, httplib::Response& res) {
         const std::string viewer = Viewer(req);
-        if (viewer.empty()) {
-            if (const std::optional<std::string> answer = cache_.Find(req.target)) {
-                res.set_content(*answer, "application/json");
+        std::shared_ptr<const ListingCache::Listing> listing = cache_.Find(req.target);
+        if (listing == nullptr) {
+            BoardQuery query;
+            if (!ReadQuery(req, res, query)) {
                 return;
             }
+            auto made = std::make_shared<ListingCache::Listing>();
+            made->rows = store_.Board(query);
+            made->anonymous = ListingJson(query, req, made->rows, "");
+            listing = made;
+            cache_.Keep(req.target, listing);
         }
-        BoardQuery query;
-        if (!ReadQuery(req, res, query)) {
+        if (viewer.empty()) {
+            res.set_content(listing->anonymous, "application/json");
             return;
         }
+        BoardQuery query;
+        ReadQuery(req, res, query);
+        res.set_content(ListingJson(query, req, listing->rows, viewer), "application/json");
+    }
+
+    static std::string ListingJson(const BoardQuery& query, const httplib::Request& req,
+                                   const std::vector<EntryRow>& rows, const std::string& viewer) {
         json entries = json::array();
-        for (const EntryRow& entry : store_.Board(query)) {
+        for (const EntryRow& entry : rows) {
             entries.push_back(EntryJson(entry, viewer));
         }
-        Answer(res, 200,
-               {{"rules", query.rules},
-                {"period", req.has_param("period") ? req.get_param_value("period") : "all"},
-                {"all", query.all},
-                {"offset", query.offset},
-                {"entries", entries}});
-        if (viewer.empty()) {
-            cache_.Keep(req.target, res.body);
-        }
+        const json body = {
+            {"rules", query.rules},
+            {"period", req.has_param("period") ? req.get_param_value("period") : "all"},
+            {"all", query.all},
+            {"offset", query.offset},
+            {"entries", entries}};
+        return body.dump() + "\n";
     }
 
     void Around(const httplib::Request& req, httplib::Response& res) {

@@ -332,6 +332,14 @@ void BoardStore::ReleaseLeases() {
         {});
 }
 
+void BoardStore::Release(const Job& job) {
+    Lease db(*this);
+    db->Run(
+        "UPDATE submissions SET lease_token = NULL, lease_until = NULL,"
+        " attempts = attempts - 1 WHERE seq = ? AND lease_token = ? AND state = 'pending'",
+        {job.seq, job.token});
+}
+
 bool BoardStore::Commit(const Job& job, const Verdict& verdict, const RecordIdentity& identity,
                         const std::string& worker) {
     Lease db(*this);

@@ -104,6 +104,8 @@ public:
     // Frees every lease at once: for a SQLite board at its start, whose file no other
     // board serves (it holds the file's lock), the leases left are a dead process's.
     void ReleaseLeases();
+    // Gives a claim back untried (its commit failed on the store's fault, not the proof's).
+    void Release(const Job& job);
     // Records a verdict; false when the lease was lost (lapsed, or taken again).
     bool Commit(const Job& job, const Verdict& verdict, const RecordIdentity& identity,
                 const std::string& worker);
