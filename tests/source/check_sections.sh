@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$1"
 status=0
 mapfile -t files < <(grep -rslE '^// (Sections|Contents|Index)\b' --include='*.cpp' --include='*.h' \
-    src platform machine backends session programs tools bench fuzz tests || true)
+    src platform machine backends session programs tools bench fuzz tests board || true)
 if [ "${#files[@]}" -eq 0 ]; then
     echo "no file has a Sections line: the search is broken"
     exit 1
