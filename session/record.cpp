@@ -6,7 +6,8 @@
 
 #include "session/record.h"
 
-#ifndef _WIN32
+// The page keeps no journal (its games go to the browser's storage) and so maps none.
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -298,7 +299,7 @@ std::string Header() {
 // kept or its failure said; false where the journal cannot be mapped (Windows), and
 // the caller keeps it from a copy.
 bool KeepFromJournal(const GameResult& ended) {
-#ifdef _WIN32
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
     static_cast<void>(ended);
     return false;
 #else

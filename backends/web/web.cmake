@@ -30,7 +30,8 @@ set_target_properties(zader-web PROPERTIES OUTPUT_NAME zader SUFFIX .js
 target_link_options(zader-web PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 "-sASYNCIFY_IMPORTS=['zader_page_sleep','zader_page_yield']"
   -sENVIRONMENT=web -sEXIT_RUNTIME=0
-  -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=268435456
+  -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=268435456 -sMALLOC=emmalloc
+  -sTEXTDECODER=2
   "SHELL:--js-library ${ZADER_WEB_DIR}/page_glue.js"
   "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/Colision.tbl@/shipped/Colision.tbl"
   "SHELL:--embed-file ${PROJECT_SOURCE_DIR}/data/zaderdata@/shipped/zaderdata")
