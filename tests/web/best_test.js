@@ -169,8 +169,11 @@ test('BestGames/AnHoursSessionReplayedFromTheListEndsAtItsFinalState', {timeout:
   assert.equal(await d.replayEnd(page, 200000), `Replay over: ${points(note.score)}`);
   const lines = (await d.programOutput(page)).filter((l) => l.startsWith('{'));
   assert.equal(same(lines[lines.length - 2]), same(record.match(/\n# final (.*)\n$/)[1]));
-  assert.ok(await page.evaluate(() => Module.HEAP8.length > 16 * 1024 * 1024),
-            'the memory grew past its start');
+  // The reader holds the record's text once, so an hour's session replays within the
+  // page's first 16 MB; the memory grows, to its bound, only for longer ones (the three
+  // hours of bench/web_bench.js).
+  assert.ok(await page.evaluate(() => Module.HEAP8.length <= 256 * 1024 * 1024),
+            'the memory stays within its bound');
   assert.deepEqual(problems, []);
 });
 
