@@ -12,19 +12,19 @@ namespace {
 SqlFault FaultOf(const PGresult* result) {
     const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     if (state == nullptr) {
-        return SqlFault::kOther;
+        return SqlFault::Other;
     }
     if (std::strcmp(state, "53100") == 0) {
-        return SqlFault::kFull;
+        return SqlFault::Full;
     }
     if (std::strcmp(state, "25006") == 0) {
-        return SqlFault::kReadOnly;
+        return SqlFault::ReadOnly;
     }
     if (std::strcmp(state, "40001") == 0 || std::strcmp(state, "40P01") == 0 ||
         std::strcmp(state, "55P03") == 0) {
-        return SqlFault::kBusy;
+        return SqlFault::Busy;
     }
-    return SqlFault::kOther;
+    return SqlFault::Other;
 }
 
 std::string Numbered(const std::string& sql) {
@@ -47,7 +47,7 @@ public:
             const std::string message = PQerrorMessage(db_);
             PQfinish(db_);
             db_ = nullptr;
-            throw SqlError(SqlFault::kOther, "cannot connect to the database: " + message);
+            throw SqlError(SqlFault::Other, "cannot connect to the database: " + message);
         }
         RunScript("SET client_min_messages TO warning");
     }
@@ -55,7 +55,7 @@ public:
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
 
-    Dialect Kind() const override { return Dialect::kPostgres; }
+    Dialect Kind() const override { return Dialect::Postgres; }
 
     std::vector<SqlRow> Run(const std::string& sql, const std::vector<SqlValue>& params) override {
         std::vector<std::string> texts(params.size());
@@ -112,7 +112,7 @@ public:
     }
 
     void Backup(const std::string& /*path*/) override {
-        throw SqlError(SqlFault::kOther,
+        throw SqlError(SqlFault::Other,
                        "a PostgreSQL board is backed up with pg_dump (see docs/board.md)");
     }
 

@@ -128,9 +128,9 @@ json EntryJson(const EntryRow& entry, const std::string& viewer) {
 // The status and reason a store fault is answered with.
 void StoreFault(httplib::Response& res, const SqlError& error) {
     switch (error.Fault()) {
-        case SqlFault::kFull: Refuse(res, 507, "the board's disk is full"); break;
-        case SqlFault::kReadOnly: Refuse(res, 503, "the board's database is read-only"); break;
-        case SqlFault::kBusy:
+        case SqlFault::Full: Refuse(res, 507, "the board's disk is full"); break;
+        case SqlFault::ReadOnly: Refuse(res, 503, "the board's database is read-only"); break;
+        case SqlFault::Busy:
             res.set_header("Retry-After", "1");
             Refuse(res, 503, "the board is busy");
             break;
@@ -440,10 +440,10 @@ private:
             return Refuse(res, reason.find("text") != std::string::npos ? 415 : 400, reason);
         }
         switch (store_.UseKey(keyHash, name, now)) {
-            case KeyUse::kBanned: return Refuse(res, 403, "this key may not submit");
-            case KeyUse::kNameTaken: return Refuse(res, 409, "the name belongs to another key");
-            case KeyUse::kNeedsName: return Refuse(res, 400, "a new key needs a name (?name=)");
-            case KeyUse::kOk: break;
+            case KeyUse::Banned: return Refuse(res, 403, "this key may not submit");
+            case KeyUse::NameTaken: return Refuse(res, 409, "the name belongs to another key");
+            case KeyUse::NeedsName: return Refuse(res, 400, "a new key needs a name (?name=)");
+            case KeyUse::Ok: break;
         }
         const bool fresh =
             store_.Submit(Submission{identity->submissionId, keyHash, Address(req), body, now});
@@ -501,11 +501,11 @@ private:
         }
         const std::string period = req.has_param("period") ? req.get_param_value("period") : "all";
         if (period == "all") {
-            query.period = Period::kAll;
+            query.period = Period::All;
         } else if (period == "month") {
-            query.period = Period::kMonth;
+            query.period = Period::Month;
         } else if (period == "today") {
-            query.period = Period::kToday;
+            query.period = Period::Today;
         } else {
             Refuse(res, 400, "period is \"all\", \"month\" or \"today\"");
             return false;
@@ -674,7 +674,7 @@ int RunBoard(const BoardOptions& options) {
     // One server a SQLite file (the host's tools may run beside it): it holds the file's
     // lock while it runs, so that the leases it finds at start are a dead board's.
     int serving = -1;
-    if (store.Kind() == Dialect::kSqlite) {
+    if (store.Kind() == Dialect::Sqlite) {
         serving = open(options.database.c_str(), O_RDONLY | O_CLOEXEC);
         if (serving < 0 || flock(serving, LOCK_EX | LOCK_NB) != 0) {
             std::fprintf(stderr, "zader-board: another zader-board serves %s\n",

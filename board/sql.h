@@ -12,11 +12,11 @@
 using SqlValue = std::variant<std::nullptr_t, long long, std::string>;
 using SqlRow = std::vector<std::string>;  // each column as text, NULL as ""
 
-enum class Dialect { kSqlite, kPostgres };
+enum class Dialect { Sqlite, Postgres };
 
 // What went wrong, as far as a client should know: the store is busy, its disk is
 // full, it is read-only, or anything else.
-enum class SqlFault { kBusy, kFull, kReadOnly, kOther };
+enum class SqlFault { Busy, Full, ReadOnly, Other };
 
 class SqlError : public std::runtime_error {
 public:

@@ -14,15 +14,15 @@ namespace {
 SqlFault FaultOf(int code) {
     switch (code & 0xff) {
         case SQLITE_BUSY:
-        case SQLITE_LOCKED: return SqlFault::kBusy;
-        case SQLITE_FULL: return SqlFault::kFull;
+        case SQLITE_LOCKED: return SqlFault::Busy;
+        case SQLITE_FULL: return SqlFault::Full;
         case SQLITE_READONLY:
         case SQLITE_CANTOPEN:
-        case SQLITE_PERM: return SqlFault::kReadOnly;
+        case SQLITE_PERM: return SqlFault::ReadOnly;
         case SQLITE_IOERR:
-            return (code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC) ? SqlFault::kFull
-                                                                              : SqlFault::kOther;
-        default: return SqlFault::kOther;
+            return (code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC) ? SqlFault::Full
+                                                                              : SqlFault::Other;
+        default: return SqlFault::Other;
     }
 }
 
@@ -32,7 +32,7 @@ void SayWhenReadOnly(const std::string& path) {
     std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
     struct statvfs system {};
     if (statvfs(folder.c_str(), &system) == 0 && (system.f_flag & ST_RDONLY) != 0) {
-        throw SqlError(SqlFault::kReadOnly,
+        throw SqlError(SqlFault::ReadOnly,
                        "the database " + path + " is on a read-only file system");
     }
 }
@@ -70,7 +70,7 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    Dialect Kind() const override { return Dialect::kSqlite; }
+    Dialect Kind() const override { return Dialect::Sqlite; }
 
     std::vector<SqlRow> Run(const std::string& sql, const std::vector<SqlValue>& params) override {
         sqlite3_stmt* statement = nullptr;
@@ -133,7 +133,7 @@ public:
         sqlite3* copy = nullptr;
         if (sqlite3_open(path.c_str(), &copy) != SQLITE_OK) {
             sqlite3_close(copy);
-            throw SqlError(SqlFault::kOther, "cannot open " + path);
+            throw SqlError(SqlFault::Other, "cannot open " + path);
         }
         sqlite3_backup* backup = sqlite3_backup_init(copy, "main", db_, "main");
         int code = SQLITE_ERROR;

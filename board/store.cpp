@@ -27,7 +27,7 @@ int64_t Number(const std::string& text) {
 class Transaction {
 public:
     explicit Transaction(SqlConnection& db) : db_(db) {
-        db_.RunScript(db_.Kind() == Dialect::kSqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+        db_.RunScript(db_.Kind() == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
     }
     ~Transaction() {
         if (!done_) {
@@ -51,8 +51,8 @@ private:
 
 // The database's own clock in seconds, so that the leases of several machines agree.
 std::string NowSql(Dialect kind) {
-    return kind == Dialect::kSqlite ? "CAST(strftime('%s','now') AS INTEGER)"
-                                    : "CAST(EXTRACT(EPOCH FROM clock_timestamp()) AS BIGINT)";
+    return kind == Dialect::Sqlite ? "CAST(strftime('%s','now') AS INTEGER)"
+                                   : "CAST(EXTRACT(EPOCH FROM clock_timestamp()) AS BIGINT)";
 }
 
 std::string NewToken() {
@@ -70,7 +70,7 @@ std::string NewToken() {
 // Each migration once, in order, numbered from 1; a new one goes at the end.
 std::vector<std::string> Migrations(Dialect kind) {
     const std::string serial =
-        kind == Dialect::kSqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "BIGSERIAL PRIMARY KEY";
+        kind == Dialect::Sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "BIGSERIAL PRIMARY KEY";
     return {
         "CREATE TABLE players (key_hash TEXT PRIMARY KEY, name TEXT NOT NULL DEFAULT '',"
         " banned INTEGER NOT NULL DEFAULT 0, first_seen BIGINT NOT NULL);"
@@ -105,8 +105,8 @@ std::vector<std::string> Migrations(Dialect kind) {
 
 const char* PeriodName(Period period) {
     switch (period) {
-        case Period::kMonth: return "month";
-        case Period::kToday: return "today";
+        case Period::Month: return "month";
+        case Period::Today: return "today";
         default: return "all";
     }
 }
@@ -139,10 +139,10 @@ constexpr const char* kEntryColumns =
 int64_t PeriodStart(Period period, int64_t when) {
     constexpr int64_t kDay = 86400;
     const int64_t day = when - ((when % kDay) + kDay) % kDay;
-    if (period == Period::kToday) {
+    if (period == Period::Today) {
         return day;
     }
-    if (period == Period::kMonth) {
+    if (period == Period::Month) {
         const std::time_t seconds = static_cast<std::time_t>(when);
         std::tm parts{};
         gmtime_r(&seconds, &parts);
@@ -178,7 +178,7 @@ private:
 
 BoardStore::BoardStore(const std::string& database, int connections, int leaseSeconds)
     : database_(database),
-      kind_(database.rfind("postgres", 0) == 0 ? Dialect::kPostgres : Dialect::kSqlite),
+      kind_(database.rfind("postgres", 0) == 0 ? Dialect::Postgres : Dialect::Sqlite),
       leaseSeconds_(leaseSeconds) {
     std::unique_ptr<SqlConnection> first = Open();
     Migrate(*first);
@@ -191,14 +191,14 @@ BoardStore::BoardStore(const std::string& database, int connections, int leaseSe
 BoardStore::~BoardStore() = default;
 
 std::unique_ptr<SqlConnection> BoardStore::Open() const {
-    return kind_ == Dialect::kPostgres ? OpenPostgres(database_) : OpenSqlite(database_);
+    return kind_ == Dialect::Postgres ? OpenPostgres(database_) : OpenSqlite(database_);
 }
 
 // The migrations run at start. Two boards starting at once on one PostgreSQL wait for
 // each other at the advisory lock; on SQLite the write transaction is the lock.
 void BoardStore::Migrate(SqlConnection& db) {
     constexpr long long kMigrationLock = 0x7a61646572;  // "zader"
-    if (kind_ == Dialect::kPostgres) {
+    if (kind_ == Dialect::Postgres) {
         db.Run("SELECT pg_advisory_lock(?)", {kMigrationLock});
     }
     try {
@@ -214,12 +214,12 @@ void BoardStore::Migrate(SqlConnection& db) {
         }
         transaction.Commit();
     } catch (...) {
-        if (kind_ == Dialect::kPostgres) {
+        if (kind_ == Dialect::Postgres) {
             db.Run("SELECT pg_advisory_unlock(?)", {kMigrationLock});
         }
         throw;
     }
-    if (kind_ == Dialect::kPostgres) {
+    if (kind_ == Dialect::Postgres) {
         db.Run("SELECT pg_advisory_unlock(?)", {kMigrationLock});
     }
 }
@@ -233,22 +233,22 @@ KeyUse BoardStore::UseKey(const std::string& keyHash, const std::string& name, i
             {keyHash, static_cast<long long>(now)});
     const auto player = db->Run("SELECT banned, name FROM players WHERE key_hash = ?", {keyHash});
     if (Number(player.at(0).at(0)) != 0) {
-        return KeyUse::kBanned;
+        return KeyUse::Banned;
     }
     const std::string current = player.at(0).at(1);
     if (name.empty() || name == current) {
         transaction.Commit();
-        return current.empty() && name.empty() ? KeyUse::kNeedsName : KeyUse::kOk;
+        return current.empty() && name.empty() ? KeyUse::NeedsName : KeyUse::Ok;
     }
     db->Run("INSERT INTO names (name, key_hash) VALUES (?, ?) ON CONFLICT DO NOTHING",
             {name, keyHash});
     const auto owner = db->Run("SELECT key_hash FROM names WHERE name = ?", {name});
     if (owner.empty() || owner[0][0] != keyHash) {
-        return KeyUse::kNameTaken;
+        return KeyUse::NameTaken;
     }
     db->Run("UPDATE players SET name = ? WHERE key_hash = ?", {name, keyHash});
     transaction.Commit();
-    return KeyUse::kOk;
+    return KeyUse::Ok;
 }
 
 bool BoardStore::Submit(const Submission& submission) {
@@ -289,7 +289,7 @@ std::optional<std::string> BoardStore::ProvedRecord(const std::string& id) {
 std::optional<Job> BoardStore::Claim(const std::string& worker) {
     Lease db(*this);
     const std::string now = NowSql(kind_);
-    const std::string lock = kind_ == Dialect::kPostgres ? " FOR UPDATE SKIP LOCKED" : "";
+    const std::string lock = kind_ == Dialect::Postgres ? " FOR UPDATE SKIP LOCKED" : "";
     for (;;) {
         Transaction transaction(*db);
         std::string select =
@@ -387,8 +387,8 @@ bool BoardStore::Commit(const Job& job, const Verdict& verdict, const RecordIden
                       game["frames"].get<long long>());
         const std::string rules = game["rules"].get<std::string>();
         const long long points = std::stoll(game["score"].get<std::string>());
-        const long long day = PeriodStart(Period::kToday, job.received);
-        const long long month = PeriodStart(Period::kMonth, job.received);
+        const long long day = PeriodStart(Period::Today, job.received);
+        const long long month = PeriodStart(Period::Month, job.received);
         db->Run(
             "INSERT INTO entries (entry_id, outcome_id, submission_id, game, key_hash, rules,"
             " points, score, level, frames, received, day, month)"

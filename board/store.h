@@ -59,18 +59,18 @@ struct EntryRow {
     int64_t seq = 0;
 };
 
-enum class Period { kAll, kMonth, kToday };
+enum class Period { All, Month, Today };
 
 struct BoardQuery {
     std::string rules = "standard";
-    Period period = Period::kAll;
+    Period period = Period::All;
     bool all = false;  // every entry, not each player's best once
     int64_t limit = 50;
     int64_t offset = 0;
     int64_t now = 0;
 };
 
-enum class KeyUse { kOk, kBanned, kNameTaken, kNeedsName };
+enum class KeyUse { Ok, Banned, NameTaken, NeedsName };
 
 struct Stats {
     int64_t pending = 0;

@@ -235,10 +235,10 @@ TEST(BoardVerdict, Refusals) {
 TEST(BoardPeriods, UtcDayAndMonth) {
     constexpr int64_t kNewYear = 1798761600;                    // 2027-01-01T00:00:00Z
     const int64_t when = kNewYear + 13 * 86400 + 3600 * 5 + 7;  // 2027-01-14T05:00:07Z
-    EXPECT_EQ(PeriodStart(Period::kAll, when), 0);
-    EXPECT_EQ(PeriodStart(Period::kToday, when), kNewYear + 13 * 86400);
-    EXPECT_EQ(PeriodStart(Period::kMonth, when), kNewYear);
-    EXPECT_EQ(PeriodStart(Period::kMonth, kNewYear - 1), kNewYear - 31 * 86400);
+    EXPECT_EQ(PeriodStart(Period::All, when), 0);
+    EXPECT_EQ(PeriodStart(Period::Today, when), kNewYear + 13 * 86400);
+    EXPECT_EQ(PeriodStart(Period::Month, when), kNewYear);
+    EXPECT_EQ(PeriodStart(Period::Month, kNewYear - 1), kNewYear - 31 * 86400);
 }
 
 }  // namespace
