@@ -427,10 +427,15 @@ test('Page/AHiddenPageStopsTheClockAndTheSpeakerAndResumesWhereItWas', async () 
   const later = await page.evaluate(() => [Module._zader_test_clock(), Module._zader_test_frames(),
                                            Module.zaderPage.audio.context.state]);
   assert.deepEqual(later, [hidden[0], hidden[1], 'suspended']);
+  // The clock may go on by the time the page was visible again, however slow the
+  // host, but not by the half second it stood hidden.
+  await page.evaluate(() => { window.zaderShownAt = performance.now(); });
   await page.evaluate(setHidden, false);
   await d.waitForFrames(page, hidden[1] + 10, 2000);
-  const resumed = await page.evaluate(() => Module._zader_test_clock());
-  assert.ok(resumed - hidden[0] < 0.3 * d.kTimerHz, 'the clock went on from where it stood');
+  const [resumed, shownMs] = await page.evaluate(
+      () => [Module._zader_test_clock(), performance.now() - window.zaderShownAt]);
+  assert.ok(resumed - hidden[0] < (shownMs / 1000 + 0.2) * d.kTimerHz,
+            `the clock went on from where it stood (${resumed - hidden[0]} ticks in ${shownMs} ms)`);
   assert.equal(await page.evaluate(() => Module._zader_test_phase()), 1);
 });
 
