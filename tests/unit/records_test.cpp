@@ -42,15 +42,6 @@ struct SimRun {
     std::string err;
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::string CrcHex(const std::string& file) {
     uint32_t crc = 0;
     EXPECT_TRUE(FileCrc32(file, crc)) << file;

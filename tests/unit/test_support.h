@@ -233,6 +233,16 @@ inline std::string ReadFile(const std::filesystem::path& name) {
     return bytes.str();
 }
 
+// The text's lines, without their line feeds.
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // The names in the current directory, sorted.
 inline std::vector<std::string> NamesInCurrentDirectory() {
     std::vector<std::string> names;

@@ -38,15 +38,6 @@ std::vector<std::string> CommittedRecords() {
     return names;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // A dump without what follows the wall clock where the record was made.
 std::string SameState(const std::string& dump) {
     static const std::regex kClock(R"("ms":[0-9.]+,|"lastTick":[0-9]+,)");

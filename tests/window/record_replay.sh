@@ -12,18 +12,12 @@
 # A record that does not parse or does not fit the hit tables here is refused.
 # Usage: record_replay.sh ZADER ZADER_SIM DATA_DIR
 set -euo pipefail
-if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
+source "$(dirname "$(readlink -f "$0")")/window_support.sh"
+under_xvfb 1024x768x24 "$0" "$@"
 zader="$(readlink -f "$1")"
 sim="$(readlink -f "$2")"
 data="$(readlink -f "$3")"
-work="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0
-fail() { echo "$*"; exit 1; }
-source "$(dirname "$(readlink -f "$0")")/window_support.sh"
+start_window_test
 
 export ZADER_STATUS_FILE="$work/status"
 fresh "$work/session"

@@ -13,19 +13,13 @@
 # - with F12 defined as a control, F12 is that control and takes no screenshot.
 # Usage: window_comforts.sh ZADER ZADER_SIM DATA_DIR
 set -euo pipefail
-if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1200x24 -noreset" "$0" "$@"
-fi
+source "$(dirname "$(readlink -f "$0")")/window_support.sh"
+under_xvfb 1600x1200x24 "$0" "$@"
 zader="$(readlink -f "$1")"
 sim="$(readlink -f "$2")"
 data="$(readlink -f "$3")"
-work="$(mktemp -d)"
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0 XDG_DATA_HOME="$work/home"
-export ZADER_STATUS_FILE="$work/status"
-fail() { echo "$*"; exit 1; }
-source "$(dirname "$(readlink -f "$0")")/window_support.sh"
+start_window_test
+export XDG_DATA_HOME="$work/home" ZADER_STATUS_FILE="$work/status"
 cp "$data/Colision.tbl" "$data/zaderdata" "$work/"
 cd "$work"
 

@@ -5,9 +5,7 @@
 # is none here) prints nothing. Usage: window_smoke.sh ZADER DATA_DIR
 set -euo pipefail
 source "$(dirname "$(readlink -f "$0")")/window_support.sh"
-if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
+under_xvfb 1024x768x24 "$0" "$@"
 zader="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -27,13 +25,7 @@ window="$(find_zader_window 400)"
 geometry="$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')"
 [ "$geometry" = "640x480" ] || failed "window is $geometry, expected 640x480"
 # The title: something white stands in the logo's cells (x 110..530, y 60..160).
-lit=0
-for _ in $(seq 40); do
-    lit="$(xwd -silent -id "$window" | convert xwd:- -crop 420x101+110+60 -threshold 50% \
-            -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)"
-    [ "$lit" -gt 100 ] && break
-    sleep 0.1
-done
+lit="$(title_lit "$window")"
 [ "$lit" -gt 100 ] || failed "the title is not on screen ($lit lit pixels)"
 kill -TERM "$pid"  # SDL turns this into the same quit event as closing the window
 status=0

@@ -13,6 +13,77 @@
 # they set `status` to the line last read, and fail() when the game does not get there.
 # `pid`, when set, is the game: the waits stop as soon as it has gone.
 
+# Runs the test again inside an Xvfb of its own with a SCREEN of WIDTHxHEIGHTxDEPTH,
+# unless it already runs inside one:  under_xvfb 1024x768x24 "$0" "$@"
+under_xvfb() {
+    local screen="$1"
+    shift
+    if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
+        ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 $screen -noreset" "$@"
+    fi
+}
+
+# What a window test starts with: a work folder in `work`, removed at the end with the
+# game (`pid`, when set) stopped first; SDL's dummy audio; no message box.
+start_window_test() {
+    work="$(mktemp -d)"
+    pid=""
+    trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+    export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0
+}
+
+# A test's failure: its reason, and exit 1 (unless the test has a fail of its own).
+if ! declare -F fail >/dev/null; then
+    fail() {
+        echo "$*"
+        exit 1
+    }
+fi
+
+# Prints the number of lit pixels in the title's logo (x 110..530, y 60..160) of WINDOW
+# once there are more than 100, trying for 4 s; the last count when there never are.
+title_lit() {
+    local lit=0
+    for _ in $(seq 40); do
+        lit="$(xwd -silent -id "$1" | convert xwd:- -crop 420x101+110+60 -threshold 50% \
+            -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)"
+        [ "$lit" -gt 100 ] && break
+        sleep 0.1
+    done
+    echo "$lit"
+}
+
+# The id of the message box called Zader in `box`, once it shows (10 s at most; found
+# through xwininfo, since xdotool's search does not see a box's title). Fails naming
+# WHAT the box was for when none comes.
+wait_message_box() {
+    box=""
+    for _ in $(seq 200); do
+        box="$(xwininfo -root -tree | awk '$2 == "\"Zader\":" { print $1; exit }' || true)"
+        [ -n "$box" ] && return 0
+        sleep 0.05
+    done
+    fail "no message box for $1"
+}
+
+# Closes the box as a player does (focused, then Return) once it is plain that the
+# program `pid` waits for it: the box is still there and so is the program after the
+# focus. `status` is then the program's exit status; it must end within 20 s.
+close_message_box() {
+    xdotool windowfocus --sync "$box"
+    xwininfo -id "$box" >/dev/null 2>&1 || fail "the box closed by itself"
+    kill -0 "$pid" 2>/dev/null || fail "the program did not wait for the box"
+    xdotool key Return
+    for _ in $(seq 400); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the box did not close on Return"
+    status=0
+    wait "$pid" || status=$?
+    pid=""
+}
+
 # Prints the id of the window called Zader once it is there, waiting up to TRIES
 # times 50 ms (default 200: 10 s); prints nothing when it never comes.
 find_zader_window() {

@@ -10,18 +10,12 @@
 # box, and none with ZADER_MESSAGE_BOX=0.
 #   wine_player.sh ZADER_EXE SOURCE_DIR
 set -euo pipefail
-if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
 here="$(dirname "$(readlink -f "$0")")"
-source "$here/wine_support.sh"
 source "$here/../window/window_support.sh"
+under_xvfb 1024x768x24 "$0" "$@"
+source "$here/wine_support.sh"
 exe="$(readlink -f "$1")" source_dir="$(readlink -f "$2")"
-work="$(mktemp -d)"
-pid=""
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0
-fail() { echo "$*"; exit 1; }
+start_window_test
 
 folder="$work/Spiel Größe"
 elsewhere="$WINEPREFIX/drive_c/Andere Übung"
@@ -82,20 +76,8 @@ status=0
 [ "$status" -eq 0 ] || fail "--version without standard output exited with $status"
 (unset ZADER_MESSAGE_BOX && exec "$wine" start /wait /unix "$folder/zader.exe" --version) &
 pid=$!
-box=""
-for _ in $(seq 200); do
-    box="$(xwininfo -root -tree | awk '$2 == "\"Zader\":" { print $1; exit }' || true)"
-    [ -n "$box" ] && break
-    sleep 0.05
-done
-[ -n "$box" ] || fail "no message box for --version without standard output"
-sleep 0.5
-kill -0 "$pid" 2>/dev/null || fail "the program did not wait for the box"
-xdotool windowfocus --sync "$box"
-xdotool key Return
-status=0
-wait "$pid" || status=$?
-pid=""
+wait_message_box "--version without standard output"
+close_message_box
 [ "$status" -eq 0 ] || fail "exit status $status after the box"
 echo "player's folder under Wine: ok (--best from 3 folders; 2 replays left zaderdata" \
     "as it was; $shots screenshot(s); the answer's box)"

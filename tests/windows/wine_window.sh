@@ -8,27 +8,15 @@
 # with the error's code.
 #   wine_window.sh ZADER_EXE NATIVE_ZADER NATIVE_ZADER_SIM DATA_DIR
 set -euo pipefail
-if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
 here="$(dirname "$(readlink -f "$0")")"
-source "$here/wine_support.sh"
 source "$here/../window/window_support.sh"
+under_xvfb 1024x768x24 "$0" "$@"
+source "$here/wine_support.sh"
 exe="$(readlink -f "$1")" native="$(readlink -f "$2")" sim="$(readlink -f "$3")"
 data="$(readlink -f "$4")"
-work="$(mktemp -d)"
-pid=""
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0
-fail() { echo "$*"; exit 1; }
+start_window_test
 fresh() {  # DIR: a new current directory with the data files
     rm -rf "$1" && mkdir -p "$1" && cd "$1" && cp "$data"/* .
-}
-hold() {  # KEY [SECONDS]: held long enough for a frame to see it
-    xdotool keydown "$1"
-    sleep "${2:-0.1}"
-    xdotool keyup "$1"
-    sleep 0.15
 }
 
 # ---- the title, native then under Wine: the window's pixels as lit or not, once two
@@ -66,20 +54,17 @@ differ="$(compare -metric AE "$work/native.png" "$work/wine.png" null: 2>&1 || t
 
 # ---- a session recorded under Wine, replayed natively
 fresh "$work/session"
+export ZADER_STATUS_FILE="$work/status"
 "$wine" "$exe" --record "$work/session.sim" >"$work/session.out" 2>"$work/session.err" &
 pid=$!
-window="$(find_zader_window 400)"
-[ -n "$window" ] || fail "no window for the record"
-xdotool windowfocus --sync "$window"
+focus_zader_window
+wait_phase title
 hold space  # lost: the title reads no keys
-sleep 4.8
-hold Left 0.3; hold space; hold space; hold Up 0.2; hold Right 0.2; hold space
+wait_phase play
+hold Left 23; hold space; hold space; hold Up 15; hold Right 15; hold space
 # Escape ends the game, then the game-over loop and the program.
-for _ in $(seq 10); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.5
-    hold Escape 0.3
-done
+hold_escape_to_quit
+unset ZADER_STATUS_FILE
 status=0
 wait "$pid" || status=$?
 pid=""
@@ -114,21 +99,9 @@ rm Colision.tbl
 report="Runtime error 2: cannot open Colision.tbl: file not found"
 (unset ZADER_MESSAGE_BOX && exec "$wine" "$exe" >/dev/null 2>"$work/box.err") &
 pid=$!
-box=""
-for _ in $(seq 200); do
-    box="$(xwininfo -root -tree | awk '$2 == "\"Zader\":" { print $1; exit }' || true)"
-    [ -n "$box" ] && break
-    sleep 0.05
-done
-[ -n "$box" ] || fail "no message box for the run-time error"
-sleep 0.5
-kill -0 "$pid" 2>/dev/null || fail "the program did not wait for the box"
+wait_message_box "the run-time error"
 [ "$(tr -d '\r' <"$work/box.err")" = "$report" ] || fail "standard error says: $(cat "$work/box.err")"
-xdotool windowfocus --sync "$box"
-xdotool key Return
-status=0
-wait "$pid" || status=$?
-pid=""
+close_message_box
 [ "$status" -eq 2 ] || fail "exit status $status after the box, expected 2"
 
 echo "window under Wine: ok (title: $wine_lit lit pixels as natively; a record of" \

@@ -8,18 +8,12 @@
 # The zip is unpacked into a folder whose name holds a space and a letter outside ASCII.
 #   wine_zip.sh ZIP SOURCE_DIR
 set -euo pipefail
-if [ "${ZADER_INSIDE_XVFB:-}" != 1 ]; then
-    ZADER_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$@"
-fi
 here="$(dirname "$(readlink -f "$0")")"
-source "$here/wine_support.sh"
 source "$here/../window/window_support.sh"
+under_xvfb 1024x768x24 "$0" "$@"
+source "$here/wine_support.sh"
 zip="$(readlink -f "$1")" source="$(readlink -f "$2")"
-work="$(mktemp -d)"
-pid=""
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-export SDL_AUDIODRIVER=dummy ZADER_MESSAGE_BOX=0
-fail() { echo "$*"; exit 1; }
+start_window_test
 
 # Where a player might unpack it: a folder whose name holds a space and a letter
 # outside ASCII.
@@ -52,13 +46,7 @@ before="$(ls "$folder")"
 pid=$!
 window="$(find_zader_window 400)"
 [ -n "$window" ] || fail "no window called Zader: $(cat "$work/zader.err")"
-lit=0
-for _ in $(seq 40); do
-    lit="$(xwd -silent -id "$window" | convert xwd:- -crop 420x101+110+60 -threshold 50% \
-        -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)"
-    [ "$lit" -gt 100 ] && break
-    sleep 0.1
-done
+lit="$(title_lit "$window")"
 [ "$lit" -gt 100 ] || fail "the title is not on screen ($lit lit pixels)"
 "$wine" taskkill /im zader.exe >/dev/null 2>&1 || true
 wait "$pid" || fail "zader.exe from the zip exited with $? when closed"
