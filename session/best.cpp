@@ -561,7 +561,7 @@ bool StartRecordingInBest(const std::string& path, std::string& error) {
         std::fprintf(stderr, "zader: %s\n", reason.c_str());
         name.clear();
     }
-    RecordIntoBest(journal, name, BestCalls{RanksNow, KeepTextIfBest, RemoveJournal});
+    RecordIntoBest(journal, name, BestCalls{RanksNow, KeepTextIfBest, RemoveJournal, nullptr});
     return true;
 }
 
