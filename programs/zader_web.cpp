@@ -28,16 +28,16 @@ namespace {
 // storage holds about five million characters an item.
 constexpr size_t kPageRecordBytes = 4 * 1024 * 1024;
 
-// Offers `game` to the ten best with `text`: the whole record of `size` bytes, or only its
-// last line after the journal when `fromJournal`.
-bool Keep(size_t size, std::string_view text, bool fromJournal, const GameResult& game,
-          std::string& error) {
+// Offers `game` to the ten best with its record up to its end: what the session's journal
+// holds (page_glue.js), then `text`, the dump's line.
+bool KeepJournalInPage(std::string_view text, const GameResult& game, std::string& error) {
+    const size_t size = static_cast<size_t>(zader_page_journal_bytes()) + text.size();
     if (size > kPageRecordBytes) {
         error = "the session's record is " + std::to_string(size) + " bytes, over the page's " +
                 std::to_string(kPageRecordBytes);
-    } else if (zader_page_keep_game(text.data(), static_cast<int>(text.size()), fromJournal ? 1 : 0,
-                                    game.score.c_str(), game.level, game.number,
-                                    static_cast<double>(game.frames), game.at.c_str()) == 0) {
+    } else if (zader_page_keep_game(text.data(), static_cast<int>(text.size()), game.score.c_str(),
+                                    game.level, game.number, static_cast<double>(game.frames),
+                                    game.at.c_str()) == 0) {
         error = "the browser's storage is full or switched off";
     } else {
         return true;
@@ -48,14 +48,10 @@ bool Keep(size_t size, std::string_view text, bool fromJournal, const GameResult
     return false;
 }
 
-// A session without a journal (the browser gave no stream) keeps its games from memory.
+// A session whose journal could not be opened keeps its games from memory, the journal
+// empty.
 bool KeepInPage(const std::string& text, const GameResult& game, std::string& error) {
-    return Keep(text.size(), text, false, game, error);
-}
-
-bool KeepJournalInPage(std::string_view final, const GameResult& game, std::string& error) {
-    return Keep(static_cast<size_t>(zader_page_journal_bytes()) + final.size(), final, true, game,
-                error);
+    return KeepJournalInPage(text, game, error);
 }
 
 void RemoveJournalInPage(const std::string& /*name*/) {

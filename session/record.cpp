@@ -472,8 +472,6 @@ void RecordIntoBest(std::FILE* journal, const std::string& name, const BestCalls
     if (journal != nullptr) {
         session.journal.reset(journal);
         session.journalName = name;
-    } else if (!session.journal) {
-        session.journal.reset(std::tmpfile());
     }
 }
 

@@ -48,9 +48,9 @@ struct BestCalls {
 };
 
 // After StartRecording: the session goes to `journal`, named `name`, that the recorder owns
-// from now on (a file of best/, or the page's stream into the browser's storage; an
-// anonymous temporary file when it is null), and its games that rank are kept through
-// `calls`.
+// from now on (a file of best/, or the page's stream into the browser's storage; when it
+// is null, StartRecording's temporary file for `path`, or memory), and its games that rank
+// are kept through `calls`.
 void RecordIntoBest(std::FILE* journal, const std::string& name, const BestCalls& calls);
 
 // A record to `path` only, no game kept (the tests' recording).

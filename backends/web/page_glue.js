@@ -132,17 +132,16 @@ mergeInto(LibraryManager.library, {
         return false;
       }
       j.stored = false;
-      for (var n = 0; n <= j.count; ++n) {
-        try {
+      try {
+        for (var n = 0; n <= j.count; ++n) {
           var key = ZaderPage.journalKey(n);
-          var text = window.localStorage.getItem(key);
-          if (text !== null && !(n in j.memory)) {
-            j.memory[n] = text;
+          if (!(n in j.memory)) {
+            j.memory[n] = window.localStorage.getItem(key);
           }
           window.localStorage.removeItem(key);
-        } catch (e) {
-          // switched off: it held nothing there
         }
+      } catch (e) {
+        // switched off since: the journal lost what it held there (journalText says so)
       }
       return true;
     },
@@ -167,19 +166,15 @@ mergeInto(LibraryManager.library, {
     journalText: function() {
       var j = ZaderPage.journal;
       var pieces = [];
-      for (var n = 0; n <= j.count; ++n) {
-        var text = n in j.memory ? j.memory[n] : null;
-        try {
-          text = text === null ? window.localStorage.getItem(ZaderPage.journalKey(n)) : text;
-        } catch (e) {
-          text = null;
+      try {
+        for (var n = 0; j.bytes > 0 && n <= j.count; ++n) {
+          pieces.push(n in j.memory ? j.memory[n]
+                                    : window.localStorage.getItem(ZaderPage.journalKey(n)));
         }
-        if (text === null) {
-          return null;
-        }
-        pieces.push(text);
+      } catch (e) {
+        return null;
       }
-      return pieces.join('');
+      return pieces.indexOf(null) < 0 ? pieces.join('') : null;
     },
 
     listen: function() {
@@ -642,11 +637,7 @@ mergeInto(LibraryManager.library, {
       keys.forEach(function(key) {
         var m = /^zader-journal-((\d+)-\w+)-\d+$/.exec(key);
         if (m && m[1] !== id && !live(m)) {
-          try {
-            window.localStorage.removeItem(key);
-          } catch (e) {
-            // switched off since
-          }
+          window.localStorage.removeItem(key);  // listed a moment ago, so there
         }
       });
       j.swept = true;
@@ -674,29 +665,30 @@ mergeInto(LibraryManager.library, {
 
   zader_page_journal_remove__deps: ['$ZaderPage'],
   zader_page_journal_remove: function() {
-    for (var n = 0; n <= ZaderPage.journal.count; ++n) {
-      try {
+    var j = ZaderPage.journal;
+    try {
+      for (var n = 0; j.stored && n <= j.count; ++n) {
         window.localStorage.removeItem(ZaderPage.journalKey(n));
-      } catch (e) {
-        // switched off: nothing is there
       }
+    } catch (e) {
+      // switched off since: nothing can be removed
     }
-    ZaderPage.journal.memory = {};
+    j.memory = {};
   },
 
   // ---------------------------------------------------------------- best games
-  // page/best.js keeps them; without it (a page of our own tests) nothing is kept. A game
-  // kept from the journal is its text and then `text`, read only when the game ranks.
+  // page/best.js keeps them; without it (a page of our own tests) nothing is kept. A game's
+  // record is the journal's text and then `text`, read only when the game ranks.
   zader_page_keep_game__deps: ['$ZaderPage'],
-  zader_page_keep_game: function(text, length, fromJournal, score, level, number, frames, at) {
+  zader_page_keep_game: function(text, length, score, level, number, frames, at) {
     if (!window.ZaderBest) {
       return 1;
     }
     var last = UTF8ToString(text, length);
-    return window.ZaderBest.keep(fromJournal ? function() {
+    return window.ZaderBest.keep(function() {
       var journal = ZaderPage.journalText();
       return journal === null ? null : journal + last;
-    } : last, {
+    }, {
       score: UTF8ToString(score), level: level, game: number, frames: frames,
       at: UTF8ToString(at)}) ? 1 : 0;
   },

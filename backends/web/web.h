@@ -62,12 +62,12 @@ void zader_page_journal_open(const char* path);
 double zader_page_journal_bytes();
 void zader_page_journal_remove();
 // The best games (page/best.js): a game that has just ended offered to the ten kept in
-// the browser's storage, with its record up to its end (`text`, or the journal and then
-// `text` when `fromJournal`): 1 when kept or not among the ten, 0 when the storage
-// refused it. The record the page asks to replay and its game (its length, or -1 for
-// none; the text copied when it fits in `size`); a record refused, with the reason.
-int zader_page_keep_game(const char* text, int length, int fromJournal, const char* score,
-                         int level, int number, double frames, const char* at);
+// the browser's storage, with its record up to its end (the journal, then `text`): 1
+// when kept or not among the ten, 0 when the storage refused it. The record the page
+// asks to replay and its game (its length, or -1 for none; the text copied when it fits
+// in `size`); a record refused, with the reason.
+int zader_page_keep_game(const char* text, int length, const char* score, int level, int number,
+                         double frames, const char* at);
 int zader_page_replay_text(char* text, int size, int* game);
 // The file dropped onto the page that zader_page_check_record checks, `size` bytes of it.
 void zader_page_dropped_text(char* text, int size);
