@@ -2,6 +2,10 @@
 // called from the page's script as plain exported functions (they never wait, so
 // they may be called while the game sleeps in a wait). Nothing here changes state.
 
+#include <unistd.h>
+
+#include <cstdint>
+
 #include "backends/web/frame_record.h"
 #include "backends/web/web.h"
 #include "base/game_state.h"
@@ -79,5 +83,11 @@ ZADER_PAGE_EXPORT double zader_test_frame_end(double frame) {
 
 ZADER_PAGE_EXPORT double zader_test_frame_bios_ticks(double frame) {
     return frameRecord.biosTicks[static_cast<uint64_t>(frame) % kFrameRecordSize];
+}
+
+// The top of the program's heap, in bytes: what the allocator has taken of the memory
+// so far, which it never gives back (the recorder's bound is read on it).
+ZADER_PAGE_EXPORT double zader_test_heap_top() {
+    return static_cast<double>(reinterpret_cast<uintptr_t>(sbrk(0)));
 }
 }

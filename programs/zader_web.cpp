@@ -1,12 +1,14 @@
 // The entry of the browser build: the game on the browser backend (its files through
-// web_textfile.cpp). Every session is recorded and each game that ranks among the ten
-// best is kept in the browser's storage (page/best.js); a record the page asks for is
-// replayed instead. When the program ends, the page shows what it wrote.
+// web_textfile.cpp). Every session is recorded into a journal in the browser's storage
+// (page_glue.js) as it goes, and each game that ranks among the ten best is kept from it
+// there (page/best.js); a record the page asks for is replayed instead. When the program
+// ends, the page shows what it wrote.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "backends/web/web.h"
 #include "base/game_state.h"
@@ -26,10 +28,13 @@ namespace {
 // storage holds about five million characters an item.
 constexpr size_t kPageRecordBytes = 4 * 1024 * 1024;
 
-bool KeepInPage(const std::string& text, const GameResult& game, std::string& error) {
-    if (text.size() > kPageRecordBytes) {
-        error = "the session's record is " + std::to_string(text.size()) +
-                " bytes, over the page's " + std::to_string(kPageRecordBytes);
+// Offers `game` to the ten best with its record up to its end: what the session's journal
+// holds (page_glue.js), then `text`, the dump's line.
+bool KeepJournalInPage(std::string_view text, const GameResult& game, std::string& error) {
+    const size_t size = static_cast<size_t>(zader_page_journal_bytes()) + text.size();
+    if (size > kPageRecordBytes) {
+        error = "the session's record is " + std::to_string(size) + " bytes, over the page's " +
+                std::to_string(kPageRecordBytes);
     } else if (zader_page_keep_game(text.data(), static_cast<int>(text.size()), game.score.c_str(),
                                     game.level, game.number, static_cast<double>(game.frames),
                                     game.at.c_str()) == 0) {
@@ -41,6 +46,28 @@ bool KeepInPage(const std::string& text, const GameResult& game, std::string& er
                                ") cannot be kept: " + error + ".";
     zader_page_notice(notice.c_str());
     return false;
+}
+
+// A session whose journal could not be opened keeps its games from memory, the journal
+// empty.
+bool KeepInPage(const std::string& text, const GameResult& game, std::string& error) {
+    return KeepJournalInPage(text, game, error);
+}
+
+void RemoveJournalInPage(const std::string& /*name*/) {
+    zader_page_journal_remove();
+}
+
+// The session's journal: a device of the page's (page_glue.js) whose bytes go to the
+// browser's storage as the stream's buffer fills and at each flush, so that the program
+// holds no more of the record than that buffer however long the session runs.
+void RecordIntoPageJournal() {
+    constexpr const char* kJournal = "/journal";
+    zader_page_journal_open(kJournal);
+    if (std::FILE* journal = std::fopen(kJournal, "w")) {
+        RecordIntoBest(journal, kJournal,
+                       BestCalls{nullptr, nullptr, RemoveJournalInPage, KeepJournalInPage});
+    }
 }
 
 // The record the page asks to replay; false when it asks for none or it is refused. Its
@@ -100,8 +127,8 @@ int main() {
     SetGameKeeper(KeepInPage);
     std::string error;
     const bool replaying = StartAskedReplay();
-    if (!replaying) {
-        StartRecording("", true, error);
+    if (!replaying && StartRecording("", true, error)) {
+        RecordIntoPageJournal();
     }
     int code = 0;
     bool replayStopped = false;

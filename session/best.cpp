@@ -560,8 +560,11 @@ bool StartRecordingInBest(const std::string& path, std::string& error) {
         // keep them; the session is written to a temporary file meanwhile.
         std::fprintf(stderr, "zader: %s\n", reason.c_str());
         name.clear();
+        if (path.empty()) {
+            journal = std::tmpfile();  // else StartRecording's own stands in
+        }
     }
-    RecordIntoBest(journal, name, BestCalls{RanksNow, KeepTextIfBest, RemoveJournal});
+    RecordIntoBest(journal, name, BestCalls{RanksNow, KeepTextIfBest, RemoveJournal, nullptr});
     return true;
 }
 

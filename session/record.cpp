@@ -1,12 +1,13 @@
-// The recorder of every session in the window and in zader-sim. The session is written
-// as it goes to a journal (a file of best/ for the window, an anonymous temporary file
-// for zader-sim's --record), never held in memory but by the page, which has no disk.
+// The recorder of every session in the window, in zader-sim and in the page. The session
+// is written as it goes to a journal (a file of best/ for the window, an anonymous
+// temporary file for zader-sim's --record, a stream into the browser's storage for the
+// page), never held in memory.
 //
 // Sections: the recording | the journal | the lines and the notes | starting and ending
 
 #include "session/record.h"
 
-// The page keeps no journal (its games go to the browser's storage) and so maps none.
+// The page's journal is no file (it is in the browser's storage), so it maps none.
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -91,10 +92,13 @@ struct Recording : MachineDriver {
     std::unique_ptr<std::FILE, FileCloser> journal;
     std::string journalName;
     // best/'s own calls, set only for the window's session in best/, so that a program
-    // that keeps its games elsewhere (the page) links none of best/'s file handling.
+    // that keeps its games elsewhere (the page) links none of best/'s file handling; the
+    // page's keep of its journal.
     bool (*ranks)(const std::string& score) = nullptr;
     bool (*keepText)(std::string_view text, const GameResult& game, std::string& error) = nullptr;
     void (*removeJournal)(const std::string& name) = nullptr;
+    bool (*keepJournal)(std::string_view final, const GameResult& game,
+                        std::string& error) = nullptr;
     bool headerWritten = false;
     bool journalFailed = false;  // said once
     std::string body;            // the commands and the notes of the games, in memory
@@ -155,6 +159,16 @@ void Append(std::string_view text) {
     Write(text);
 }
 
+// Writes out what the journal's stream holds, its opening lines first if they wait still:
+// false once it cannot.
+bool FlushJournal() {
+    Recording& r = *recording;
+    if (!r.headerWritten) {
+        WriteHeader();
+    }
+    return !r.journalFailed && std::fflush(r.journal.get()) == 0;
+}
+
 // Hands the record so far to `take` piece by piece, from its first line: false when the
 // journal cannot be read back (or `take` says so).
 template <typename Take>
@@ -163,13 +177,10 @@ bool ReadBack(Take take) {
     if (!r.journal) {
         return take(std::string_view(Header())) && take(std::string_view(r.body));
     }
-    if (!r.headerWritten) {
-        WriteHeader();
-    }
-    std::FILE* journal = r.journal.get();
-    if (r.journalFailed || std::fflush(journal) != 0) {
+    if (!FlushJournal()) {
         return false;
     }
+    std::FILE* journal = r.journal.get();
     const long end = std::ftell(journal);
     if (end < 0 || std::fseek(journal, 0, SEEK_SET) != 0) {
         return false;
@@ -362,8 +373,10 @@ void NoteGames() {
     if (r.journal && r.keepText != nullptr && KeepFromJournal(ended)) {
         return;
     }
+    // The page's journal is kept where it stands, flushed: only the dump goes with it.
+    const bool inPlace = r.journal && r.keepJournal != nullptr;
     std::string text;
-    if (!ReadBack([&text](std::string_view piece) {
+    if (inPlace ? !FlushJournal() : !ReadBack([&text](std::string_view piece) {
             text.append(piece);
             return true;
         })) {
@@ -373,7 +386,7 @@ void NoteGames() {
         return;
     }
     text.append("# final ").append(DumpJson({})).append("\n");
-    if (!keeper(text, ended, error)) {
+    if (!(inPlace ? r.keepJournal(text, ended, error) : keeper(text, ended, error))) {
         // The game plays on: a game that cannot be kept is no reason to stop.
         std::fprintf(stderr, "zader: game %d (score %s) cannot be kept: %s\n", ended.number,
                      ended.score.c_str(), error.c_str());
@@ -455,11 +468,10 @@ void RecordIntoBest(std::FILE* journal, const std::string& name, const BestCalls
     session.ranks = calls.ranks;
     session.keepText = calls.keepText;
     session.removeJournal = calls.removeJournal;
+    session.keepJournal = calls.keepJournal;
     if (journal != nullptr) {
         session.journal.reset(journal);
         session.journalName = name;
-    } else if (!session.journal) {
-        session.journal.reset(std::tmpfile());
     }
 }
 

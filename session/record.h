@@ -8,8 +8,8 @@
 // (session/best.h), flushed at each game's end; each game that ranks among the ten best
 // is kept from it as it ends, the journal up to there and the dump of that moment.
 // zader --record FILE writes the whole session to FILE at the end as well. zader
-// --replay plays such a record back (session/replay.h). Only the page, without a disk,
-// holds its session in memory.
+// --replay plays such a record back (session/replay.h). The page, without a disk, writes
+// its journal into the browser's storage through a stream of its own.
 //
 // The recorder installs itself as the machine's driver (machine/driver.h), so the backend
 // needs to know nothing of it.
@@ -37,16 +37,20 @@ bool StartRecording(const std::string& path, bool keepBest, std::string& error);
 // What the recorder calls of best/ for the window's session (session/best.h's
 // StartRecordingInBest gives them), so that a program that keeps its games elsewhere (the
 // page) links none of best/'s file handling: the ranking of a score, the keep of a
-// record's text, and the journal's removal at the session's end.
+// record's text, and the journal's removal at the session's end. A journal that is no
+// file to map (the page's, in the browser's storage) is kept by `keepJournal` instead:
+// the journal as it stands, flushed, then `final`, the line of the dump at the game's end.
 struct BestCalls {
     bool (*ranks)(const std::string& score);
     bool (*keepText)(std::string_view text, const GameResult& game, std::string& error);
     void (*removeJournal)(const std::string& name);
+    bool (*keepJournal)(std::string_view final, const GameResult& game, std::string& error);
 };
 
-// After StartRecording: the session goes to `journal`, a file of best/ named `name` that the
-// recorder owns from now on (an anonymous temporary file when it is null), and its games
-// that rank are kept through `calls`.
+// After StartRecording: the session goes to `journal`, named `name`, that the recorder owns
+// from now on (a file of best/, or the page's stream into the browser's storage; when it
+// is null, StartRecording's temporary file for `path`, or memory), and its games that rank
+// are kept through `calls`.
 void RecordIntoBest(std::FILE* journal, const std::string& name, const BestCalls& calls);
 
 // A record to `path` only, no game kept (the tests' recording).

@@ -1,10 +1,10 @@
 // The page's side of the browser backend: the functions the C++ backend calls (see
 // web.h), over the canvas, the keyboard events, the touch buttons' presses (page.js
-// hands them here), the gamepads, Web Audio, the clock and the browser's storage.
-// Handed to the linker with --js-library.
+// hands them here), the gamepads, Web Audio, the clock and the browser's storage, the
+// session's journal in it. Handed to the linker with --js-library.
 //
 // Sections: shared state | clock | screen | keyboard, touch and gamepads | speaker |
-// files | the end
+// files | the journal | best games | the end
 
 mergeInto(LibraryManager.library, {
   // ---------------------------------------------------------------- shared state
@@ -71,6 +71,110 @@ mergeInto(LibraryManager.library, {
       } catch (e) {
         return null;
       }
+    },
+
+    // Stores `text` as the item `key`: false when the browser refuses, even once the
+    // session's journal has let go of the room it held there.
+    put: function(key, text) {
+      for (var tries = 0; tries < 2; ++tries) {
+        try {
+          window.localStorage.setItem(key, text);
+          return true;
+        } catch (e) {
+          if (!ZaderPage.journalSpill()) {
+            return false;
+          }
+        }
+      }
+      return false;
+    },
+
+    // The session's journal (see "the journal" below): {id, count (the pieces before the
+    // last), last (the last piece's text), memory (pieces held here, by number), stored
+    // (the storage takes them), ready (the page holds its lock), bytes}.
+    journal: null,
+    kJournal: 'zader-journal-',
+    kJournalPiece: 16384,             // characters of a stored piece
+    kJournalMost: 4 * 1024 * 1024,    // the largest record kept: past it, nothing is kept
+
+    journalKey: function(n) {
+      return ZaderPage.kJournal + ZaderPage.journal.id + '-' + n;
+    },
+
+    // Piece `n` of the journal goes to the storage, or stays here until the page holds
+    // the journal's lock, or for good once the storage refuses it.
+    journalSave: function(n, text) {
+      var j = ZaderPage.journal;
+      j.memory[n] = text;
+      if (j.ready && j.stored) {
+        try {
+          window.localStorage.setItem(ZaderPage.journalKey(n), text);
+          delete j.memory[n];
+        } catch (e) {
+          ZaderPage.journalSpill();
+        }
+      }
+    },
+
+    journalReady: function() {
+      var j = ZaderPage.journal;
+      j.ready = true;
+      for (var n in j.memory) {
+        ZaderPage.journalSave(+n, j.memory[n]);
+      }
+    },
+
+    // The storage is full or refused: the journal is held here from now on, and what it
+    // held there is let go, for the kept games and the settings. False when it held none.
+    journalSpill: function() {
+      var j = ZaderPage.journal;
+      if (!j || !j.stored) {
+        return false;
+      }
+      j.stored = false;
+      try {
+        for (var n = 0; n <= j.count; ++n) {
+          var key = ZaderPage.journalKey(n);
+          if (!(n in j.memory)) {
+            j.memory[n] = window.localStorage.getItem(key);
+          }
+          window.localStorage.removeItem(key);
+        }
+      } catch (e) {
+        // switched off since: the journal lost what it held there (journalText says so)
+      }
+      return true;
+    },
+
+    // What the program wrote to the journal: its last piece grows, and goes to the storage
+    // again (its buffer's worth at a time), the pieces before it each once.
+    journalAdd: function(text, length) {
+      var j = ZaderPage.journal;
+      j.bytes += length;
+      if (j.bytes > ZaderPage.kJournalMost) {
+        return;  // no game past here is kept
+      }
+      j.last += text;
+      for (; j.last.length >= ZaderPage.kJournalPiece; ++j.count) {
+        ZaderPage.journalSave(j.count, j.last.slice(0, ZaderPage.kJournalPiece));
+        j.last = j.last.slice(ZaderPage.kJournalPiece);
+      }
+      ZaderPage.journalSave(j.count, j.last);
+    },
+
+    // The journal's text, or null when a piece of it is gone.
+    journalText: function() {
+      var j = ZaderPage.journal;
+      var pieces = [];
+      try {
+        for (var n = 0; j.bytes > 0 && n <= j.count; ++n) {
+          pieces.push(n in j.memory ? j.memory[n]
+                                    : window.localStorage.getItem(ZaderPage.journalKey(n)));
+        }
+      } catch (e) {
+        return null;
+      }
+      return pieces.indexOf(null) < 0 ? pieces.join('') : null;
     },
 
     listen: function() {
@@ -496,21 +600,95 @@ mergeInto(LibraryManager.library, {
     for (var i = 0; i < length; ++i) {
       chars.push(String.fromCharCode(HEAPU8[text + i]));
     }
+    // Full, or switched off: the item is as it was.
+    return ZaderPage.put(ZaderPage.storageKey(UTF8ToString(name)), chars.join('')) ? 1 : 0;
+  },
+
+  // ---------------------------------------------------------------- the journal
+  // The session's record as it goes, in pieces of the browser's storage:
+  // zader-journal-<start>-<tag>-<n>, each written whole as the program's stream passes its
+  // text on (a kilobyte at a time, and at each game's end), so that no item is rewritten
+  // past its piece's size. The page holds the journal's lock (Web Locks) while it runs,
+  // so that another tab never takes it for a dead one; the pieces go to the storage once
+  // it holds it. At its start a page removes the journals whose lock no page holds, or
+  // where the browser has no locks, those of sessions started over a day ago: the games
+  // of theirs that ranked were kept as they ended.
+  zader_page_journal_open__deps: ['$ZaderPage', '$FS'],
+  zader_page_journal_open: function(path) {
+    FS.registerDevice(FS.makedev(64, 0), {write: function(stream, buffer, offset, length) {
+      ZaderPage.journalAdd(UTF8ArrayToString(HEAPU8, offset, length), length);
+      return length;
+    }});
+    FS.mkdev(UTF8ToString(path), FS.makedev(64, 0));
+    var id = Date.now() + '-' + Math.random().toString(36).slice(2, 8);
+    var j = ZaderPage.journal = {id: id, count: 0, last: '', memory: {}, stored: true,
+                                 ready: false, bytes: 0, swept: false};
+    var keys = [];
     try {
-      window.localStorage.setItem(ZaderPage.storageKey(UTF8ToString(name)), chars.join(''));
-      return 1;
+      for (var i = 0; i < window.localStorage.length; ++i) {
+        keys.push(window.localStorage.key(i));
+      }
     } catch (e) {
-      return 0;  // full, or switched off: the item is as it was
+      j.stored = false;
     }
+    // Only the items seen before the locks are asked: each was stored after its page held
+    // its lock.
+    var sweep = function(live) {
+      keys.forEach(function(key) {
+        var m = /^zader-journal-((\d+)-\w+)-\d+$/.exec(key);
+        if (m && m[1] !== id && !live(m)) {
+          window.localStorage.removeItem(key);  // listed a moment ago, so there
+        }
+      });
+      j.swept = true;
+    };
+    var locks = navigator.locks;
+    if (!locks) {
+      ZaderPage.journalReady();
+      sweep(function(m) { return Date.now() - m[2] < 86400000; });
+      return;
+    }
+    locks.request(ZaderPage.kJournal + id, function() {
+      ZaderPage.journalReady();
+      return new Promise(function() {});  // held while the page runs
+    }).catch(ZaderPage.journalReady);
+    locks.query().then(function(state) {
+      var held = state.held.concat(state.pending).map(function(l) { return l.name; });
+      sweep(function(m) { return held.indexOf(ZaderPage.kJournal + m[1]) >= 0; });
+    }, function() {});
+  },
+
+  zader_page_journal_bytes__deps: ['$ZaderPage'],
+  zader_page_journal_bytes: function() {
+    return ZaderPage.journal.bytes;
+  },
+
+  zader_page_journal_remove__deps: ['$ZaderPage'],
+  zader_page_journal_remove: function() {
+    var j = ZaderPage.journal;
+    try {
+      for (var n = 0; j.stored && n <= j.count; ++n) {
+        window.localStorage.removeItem(ZaderPage.journalKey(n));
+      }
+    } catch (e) {
+      // switched off since: nothing can be removed
+    }
+    j.memory = {};
   },
 
   // ---------------------------------------------------------------- best games
-  // page/best.js keeps them; without it (a page of our own tests) nothing is kept.
+  // page/best.js keeps them; without it (a page of our own tests) nothing is kept. A game's
+  // record is the journal's text and then `text`, read only when the game ranks.
+  zader_page_keep_game__deps: ['$ZaderPage'],
   zader_page_keep_game: function(text, length, score, level, number, frames, at) {
     if (!window.ZaderBest) {
       return 1;
     }
-    return window.ZaderBest.keep(UTF8ToString(text, length), {
+    var last = UTF8ToString(text, length);
+    return window.ZaderBest.keep(function() {
+      var journal = ZaderPage.journalText();
+      return journal === null ? null : journal + last;
+    }, {
       score: UTF8ToString(score), level: level, game: number, frames: frames,
       at: UTF8ToString(at)}) ? 1 : 0;
   },

@@ -55,11 +55,17 @@ int zader_page_store_file(const char* name, const char* text, int length);
 // The program has ended with `code` after a session played (kPageNoReplay) or a replay
 // (kPageReplayOver, or kPageReplayStopped when Escape or the page's Stop ended it).
 void zader_page_ended(int code, int replay);
+// The session's journal in the browser's storage: opened once as the session starts, as
+// the device `path` that the program writes (the journals of pages that died removed);
+// the bytes written to it so far; removed at the session's end.
+void zader_page_journal_open(const char* path);
+double zader_page_journal_bytes();
+void zader_page_journal_remove();
 // The best games (page/best.js): a game that has just ended offered to the ten kept in
-// the browser's storage, with its record up to its end (1 when kept or not among the
-// ten, 0 when the storage refused it); the record the page asks to replay and its game
-// (its length, or -1 for none; the text copied when it fits in `size`); a record
-// refused, with the reason.
+// the browser's storage, with its record up to its end (the journal, then `text`): 1
+// when kept or not among the ten, 0 when the storage refused it. The record the page
+// asks to replay and its game (its length, or -1 for none; the text copied when it fits
+// in `size`); a record refused, with the reason.
 int zader_page_keep_game(const char* text, int length, const char* score, int level, int number,
                          double frames, const char* at);
 int zader_page_replay_text(char* text, int size, int* game);

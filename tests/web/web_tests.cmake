@@ -49,6 +49,14 @@ add_test(NAME web.BestGames
 set_tests_properties(web.BestGames PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE ENVIRONMENT
   "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZADER_RECORD_PLAYER_JS=$<TARGET_FILE:zader-record-player>")
 
+# The session's journal in the browser's storage (journal_test.js): its pieces, the games
+# kept from it, two tabs and a dead one, storage that fills up, the program's memory.
+add_test(NAME web.Journal
+         COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/journal_test.js
+         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
+set_tests_properties(web.Journal PROPERTIES TIMEOUT 600 ENVIRONMENT
+  "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+
 # Every test of the browser build is labelled `web` (the records' also `records`).
 get_property(web_tests DIRECTORY PROPERTY TESTS)
 set_property(TEST ${web_tests} APPEND PROPERTY LABELS web)

@@ -33,9 +33,14 @@
     }
   }
 
+  // The session's journal lets go of its room in the storage for the kept games.
   function store(list) {
+    var page = window.Module && Module.zaderPage;
+    var text = JSON.stringify(list);
     try {
-      window.localStorage.setItem(kStore, JSON.stringify(list));
+      if (!page || !page.put(kStore, text)) {
+        window.localStorage.setItem(kStore, text);
+      }
       unavailable = false;
       return true;
     } catch (e) {
@@ -62,13 +67,17 @@
     return Math.floor(seconds / 60) + ':' + String(seconds % 60).padStart(2, '0');
   }
 
-  // A game that has just ended, with its record up to its end.
+  // A game that has just ended, with its record up to its end (or what reads it: null
+  // when the session's journal lost a piece).
   function keep(text, game) {
     var list = load();
     if (list.length >= kKept && !(game.score > list[kKept - 1].score)) {
       return !unavailable;
     }
-    game.text = text;
+    game.text = typeof text === 'function' ? text() : text;
+    if (game.text === null) {
+      return false;
+    }
     game.file = fileName(game);
     list = list.filter(function(g) { return g.file !== game.file; });
     list.push(game);
@@ -287,10 +296,14 @@
       p.textContent = notice;
       panel.appendChild(p);
     }
-    if (unavailable) {
+    var page = window.Module && Module.zaderPage;
+    var held = page && page.journal && !page.journal.stored;
+    if (unavailable || held) {
       var u = document.createElement('p');
       u.className = 'unavailable';
-      u.textContent = 'Games cannot be kept: the browser\'s storage is full or switched off.';
+      u.textContent = unavailable ?
+          'Games cannot be kept: the browser\'s storage is full or switched off.' :
+          'The browser\'s storage is full: this session is recorded in memory.';
       panel.appendChild(u);
     }
     if (list.length === 0) {
