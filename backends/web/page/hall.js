@@ -490,6 +490,16 @@
     client.submit({text: game.text, file: game.file, game: game.game}, heard);
   }
 
+  // One list at a time: the Best games list (F2, say) opening closes this one.
+  var best = doc.getElementById('best');
+  if (best && root.MutationObserver) {
+    new root.MutationObserver(function() {
+      if (!best.hidden) {
+        open(false);
+      }
+    }).observe(best, {attributes: true, attributeFilter: ['hidden']});
+  }
+
   root.addEventListener('online', function() { client.flush(heard); });
   if (client.online()) {
     client.flush(heard);
