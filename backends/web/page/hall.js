@@ -21,6 +21,7 @@
   var kRetryMs = 2000;                     // an unsent outbox tried again after this, doubling
   var kMaxRetryMs = 64000;
   var kPage = 50;                          // entries a listing shows at once
+  var kNoStorage = 'the browser\'s storage is full or switched off';
 
   // The board's address: ?board=URL, else the one given at build time, else the page's own.
   function boardAddress(location, built) {
@@ -44,16 +45,34 @@
     this.retrying = false;
   }
 
+  // The storage's item, or null where the browser refuses to read it.
+  Client.prototype.read = function(name) {
+    try { return this.storage.getItem(name); } catch (e) { return null; }
+  };
+
+  // Whether the storage took the item (it may be full or switched off).
+  Client.prototype.put = function(name, value) {
+    try {
+      this.storage.setItem(name, value);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  };
+
   Client.prototype.key = function() {
     var name = kKeyPrefix + this.board;
-    var key = this.storage.getItem(name);
+    var key = this.read(name);
     if (!key || !/^[0-9a-f]{32}$/.test(key)) {
-      var bytes = new Uint8Array(16);
-      this.random(bytes);
-      key = Array.prototype.map.call(bytes, function(b) {
-        return (b < 16 ? '0' : '') + b.toString(16);
-      }).join('');
-      this.storage.setItem(name, key);
+      if (!this.madeKey) {
+        var bytes = new Uint8Array(16);
+        this.random(bytes);
+        this.madeKey = Array.prototype.map.call(bytes, function(b) {
+          return (b < 16 ? '0' : '') + b.toString(16);
+        }).join('');
+      }
+      key = this.madeKey;  // the page's own while the storage refuses to keep it
+      this.put(name, key);
     }
     return key;
   };
@@ -64,11 +83,14 @@
     if (!/^[0-9a-fA-F]{32}$/.test(key)) {
       throw new Error('a key is 32 hex digits');
     }
-    this.storage.setItem(kKeyPrefix + this.board, key.toLowerCase());
+    if (!this.put(kKeyPrefix + this.board, key.toLowerCase())) {
+      throw new Error(kNoStorage);
+    }
+    this.madeKey = key.toLowerCase();
   };
 
-  Client.prototype.name = function() { return this.storage.getItem(kNameStore) || ''; };
-  Client.prototype.setName = function(name) { this.storage.setItem(kNameStore, name); };
+  Client.prototype.name = function() { return this.read(kNameStore) || ''; };
+  Client.prototype.setName = function(name) { this.put(kNameStore, name); };
 
   Client.prototype.request = function(path, init) {
     init = init || {};
@@ -83,7 +105,7 @@
   };
 
   Client.prototype.outbox = function() {
-    try { return JSON.parse(this.storage.getItem(kOutbox) || '[]'); } catch (e) { return []; }
+    try { return JSON.parse(this.read(kOutbox) || '[]'); } catch (e) { return []; }
   };
 
   // Keeps `item` ({text, file, game}: a kept game's record) to send, and sends the outbox
@@ -95,7 +117,10 @@
       return !(o.board === self.board && o.text === item.text);
     });
     outbox.push({board: this.board, text: item.text, file: item.file, game: item.game});
-    this.storage.setItem(kOutbox, JSON.stringify(outbox));
+    if (!this.put(kOutbox, JSON.stringify(outbox))) {
+      progress(item, {state: 'failed', text: 'not sent: ' + kNoStorage});
+      return Promise.resolve(null);
+    }
     if (!this.online()) {
       progress(item, {state: 'waiting', text: 'waiting: sent when the page is online again'});
     }
@@ -171,7 +196,7 @@
     var outbox = this.outbox().filter(function(o) {
       return !(o.board === item.board && o.text === item.text);
     });
-    this.storage.setItem(kOutbox, JSON.stringify(outbox));
+    this.put(kOutbox, JSON.stringify(outbox));
   };
 
   // Polls a submission until it is decided, then finds the rank of its game today.
@@ -239,7 +264,13 @@
 
   // ---------------------------------------------------------------- the panel
   var doc = root.document;
-  var storage = root.localStorage;
+  var storage = null;
+  try {
+    storage = root.localStorage;
+  } catch (e) {
+    storage = {getItem: function() { return null; },
+               setItem: function() { throw new Error(kNoStorage); }};
+  }
   var client = new Client({board: boardAddress(root.location, kBuiltBoard), storage: storage,
                            fetch: root.fetch.bind(root),
                            random: function(b) { root.crypto.getRandomValues(b); },
@@ -265,8 +296,8 @@
       '#hall ol{list-style:none;margin:0;padding:0}' +
       '#hall .entry{display:flex;gap:8px;width:100%;align-items:center;text-align:left;' +
       'border-width:0 0 1px;border-radius:0;background:none}' +
-      '#hall .entry span{flex:0 0 auto}#hall .entry .name{flex:1 1 0;min-width:0;' +
-      'overflow:hidden;text-overflow:ellipsis;white-space:nowrap}' +
+      '#hall .entry span{flex:0 0 auto}' +
+      '#hall .entry .name{flex:1 1 0;min-width:0;overflow-wrap:anywhere}' +
       '#hall .entry.mine{border-left:4px solid #28ff28}#hall .you{color:#28ff28}' +
       '#hall .key{font-family:monospace;overflow-wrap:anywhere}';
   doc.head.appendChild(style);
@@ -434,7 +465,7 @@
           shown.key = true;
           load();
         } catch (e) {
-          shown.said = 'Not a key: ' + e.message + '.';
+          shown.said = 'The key was not taken: ' + e.message + '.';
           render();
         }
       }
@@ -451,7 +482,7 @@
 
   function open(show) {
     if (!panel.parentNode) {
-      doc.getElementById('stage').appendChild(panel);
+      doc.body.appendChild(panel);  // over the touch buttons, as the notices are
     }
     panel.hidden = !show;
     if (show) {
