@@ -4,7 +4,7 @@
 // and shows a name with markup as text; an entry replays in the page; the key copied to
 // another browser makes the entries its own; a submission made offline is sent by itself
 // once the page is online; a board at another origin, given by ?board=, allows the page by
-// CORS. The board's progress is read from the page's own list, the game's from its exports.
+// CORS, and its refusal of a forged claim is shown with the reason. The board's progress is read from the page's own list, the game's from its exports.
 'use strict';
 
 const {test, before, after} = require('node:test');
@@ -275,12 +275,15 @@ test('HallOfFame/ABoardAtAnotherOriginGivenByTheAddressAllowsThePageByCors', {ti
   const other = await startBoard('other', [pageOrigin]);
   try {
     const game = keptGame('20270104-120000-game1.rec', record('help_save.rec'));
+    // A game whose record claims more than its replay gives.
+    const forged = keptGame('20270104-130000-game1.rec', record('hyperspace_death.rec')
+        .replace('# game 1 score 0000230', '# game 1 score 0000990'));
     const {page, problems} = await openAt(`${session.url}?board=${encodeURIComponent(other.address)}`, {
-      name: 'Di', beforeLoad: (entry) => {
+      name: 'Di', beforeLoad: (entries) => {
         if (!localStorage.getItem('zader-best')) {
-          localStorage.setItem('zader-best', JSON.stringify([entry]));
+          localStorage.setItem('zader-best', JSON.stringify(entries));
         }
-      }, beforeLoadArgs: [game]});
+      }, beforeLoadArgs: [[game, forged]]});
     await d.waitForPhase(page, 1);
     await page.evaluate(() => ZaderBest.open(true));
     // The submission carries the key, so the browser asks the board first (a preflight).
@@ -289,13 +292,16 @@ test('HallOfFame/ABoardAtAnotherOriginGivenByTheAddressAllowsThePageByCors', {ti
     const keys = await page.evaluate(() => Object.keys(localStorage).filter(
         (k) => k.startsWith('zader-board-key:')));
     assert.deepEqual(keys, [`zader-board-key:${other.address}`], 'a key for that board only');
+    // The refusal says why, beside the game it is of.
+    await page.$$eval('#best tr', (rows) => [...rows[2].querySelectorAll('button')].find(
+        (b) => b.textContent === 'Submit').click());
+    assert.match(await waitForProgress(page, 2, /^refused/), /^refused: .*0000990/);
+    assert.equal(await progress(page, 1), 'proved: rank 1 today');
     await clickButton(page, '#best', 'Hall of fame');
-    // A player's best game stands for them in a listing.
-    const best = notes(game.text).reduce((a, g) => (g.score > a.score ? g : a));
     assert.deepEqual((await hallRows(page, 1)).map((r) => [r.name, r.mine, r.score]),
-                     [['Di', true, best.score]]);
+                     [['Di', true, game.score]]);
     await page.$$eval('#hall .entry', (rows) => rows[0].click());
-    assert.equal(await d.replayEnd(page), `Replay over: ${points(best.score)}`);
+    assert.equal(await d.replayEnd(page), `Replay over: ${points(game.score)}`);
     assert.deepEqual(problems, []);
   } finally {
     await stopBoard(other);
