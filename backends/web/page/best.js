@@ -236,11 +236,12 @@
     document.head.appendChild(script);
   }
 
-  function sent() {
+  // A stored item read as JSON, else `none`.
+  function stored(name, none) {
     try {
-      return JSON.parse(window.localStorage.getItem('zader-board-sent') || '{}');
+      return JSON.parse(window.localStorage.getItem(name)) || none;
     } catch (e) {
-      return {};
+      return none;
     }
   }
 
@@ -330,7 +331,7 @@
     var head = table.insertRow();
     ['rank', 'score', 'level', 'length', 'date', ''].forEach(function(h) { cell(head, h); });
     head.lastChild.className = 'actions';
-    var progress = sent();
+    var progress = stored('zader-board-sent', {});
     list.forEach(function(game, i) {
       var row = table.insertRow();
       cell(row, String(i + 1));
@@ -405,12 +406,8 @@
     var stage = document.getElementById('stage');
     stage.appendChild(toggle);
     stage.appendChild(panel);
-    try {
-      if (JSON.parse(window.localStorage.getItem('zader-board-outbox') || '[]').length) {
-        hall(function() {});
-      }
-    } catch (e) {
-      // nothing waits to be sent
+    if (stored('zader-board-outbox', []).length) {
+      hall(function() {});
     }
   });
 
