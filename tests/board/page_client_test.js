@@ -101,7 +101,8 @@ async function main() {
     assert.strictEqual(listing.entries.length, 1);
     assert.ok(listing.entries[0].mine, 'the own entry is marked');
     assert.strictEqual(listing.entries[0].name, '<b>Ada</b>', 'a name is kept as it is');
-    assert.strictEqual(await client.record(listing.entries[0].id), record, 'the record for a replay');
+    assert.strictEqual(await client.record(listing.entries[0].id), record,
+                       'the record for a replay');
 
     // A forged claim is refused with the reason.
     const refused = [];

@@ -4,7 +4,8 @@
 // and shows a name with markup as text; an entry replays in the page; the key copied to
 // another browser makes the entries its own; a submission made offline is sent by itself
 // once the page is online; a board at another origin, given by ?board=, allows the page by
-// CORS, and its refusal of a forged claim is shown with the reason. The board's progress is read from the page's own list, the game's from its exports.
+// CORS, and its refusal of a forged claim is shown with the reason. The board's progress
+// is read from the page's own list, the game's from its exports.
 'use strict';
 
 const {test, before, after} = require('node:test');
@@ -136,7 +137,8 @@ async function waitForProgress(page, row, pattern, timeout = 120000) {
 
 async function clickButton(page, within, label) {
   await page.waitForFunction((w, l) => [...document.querySelectorAll(`${w} button`)].some(
-      (b) => b.textContent === l && b.checkVisibility()), {timeout: 20000, polling: 20}, within, label);
+      (b) => b.textContent === l && b.checkVisibility()), {timeout: 20000, polling: 20},
+  within, label);
   await page.$$eval(`${within} button`, (buttons, l) => buttons.find(
       (b) => b.textContent === l && b.checkVisibility()).click(), label);
 }
@@ -172,8 +174,8 @@ test('HallOfFame/AKeptGameIsProvedRankedMarkedAsOwnAndAnEntryReplaysInThePage',
   await page.keyboard.down('Escape');
   await d.waitForPhase(page, 2);
   await page.keyboard.up('Escape');
-  await page.waitForFunction(() => JSON.parse(localStorage.getItem('zader-best') || '[]').length === 1,
-                             {timeout: 10000, polling: 20});
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem('zader-best') || '[]')
+                                       .length === 1, {timeout: 10000, polling: 20});
   const mine = (await page.evaluate(kept))[0];
   assert.equal(await page.evaluate(() => performance.getEntriesByType('resource').some(
       (e) => e.name.endsWith('/hall.js'))), false, 'the Hall of fame is fetched when asked for');
@@ -202,9 +204,10 @@ test('HallOfFame/AKeptGameIsProvedRankedMarkedAsOwnAndAnEntryReplaysInThePage',
   }
   // Another rule set has a board of its own, empty here.
   await page.select('#hall select', 'ships-1');
-  await page.waitForFunction(() => document.querySelector('#hall .said') !== null &&
-                                   document.querySelector('#hall .said').textContent === 'No entry yet.',
-                             {timeout: 20000, polling: 20});
+  await page.waitForFunction(() => {
+    const said = document.querySelector('#hall .said');
+    return said !== null && said.textContent === 'No entry yet.';
+  }, {timeout: 20000, polling: 20});
   await page.select('#hall select', 'standard');
   await hallRows(page, 2);
 
@@ -278,7 +281,8 @@ test('HallOfFame/ABoardAtAnotherOriginGivenByTheAddressAllowsThePageByCors', {ti
     // A game whose record claims more than its replay gives.
     const forged = keptGame('20270104-130000-game1.rec', record('hyperspace_death.rec')
         .replace('# game 1 score 0000230', '# game 1 score 0000990'));
-    const {page, problems} = await openAt(`${session.url}?board=${encodeURIComponent(other.address)}`, {
+    const url = `${session.url}?board=${encodeURIComponent(other.address)}`;
+    const {page, problems} = await openAt(url, {
       name: 'Di', beforeLoad: (entries) => {
         if (!localStorage.getItem('zader-best')) {
           localStorage.setItem('zader-best', JSON.stringify(entries));

@@ -58,7 +58,8 @@ add_test(NAME web.HallOfFame
          COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/hall_test.js
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
 set_tests_properties(web.HallOfFame PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT
-  "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZADER_BOARD_EXE=${ZADER_NATIVE_BUILD}/zader-board;ZADER_NATIVE_SIM=${ZADER_NATIVE_BUILD}/zader-sim")
+  "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR};\
+ZADER_BOARD_EXE=${ZADER_NATIVE_BUILD}/zader-board;ZADER_NATIVE_SIM=${ZADER_NATIVE_BUILD}/zader-sim")
 
 # Every test of the browser build is labelled `web` (the records' also `records`).
 get_property(web_tests DIRECTORY PROPERTY TESTS)

@@ -164,7 +164,10 @@
 
   Client.prototype.send = function(item, progress) {
     var self = this;
-    if (!this.outbox().some(function(o) { return o.board === item.board && o.text === item.text; })) {
+    var waiting = this.outbox().some(function(o) {
+      return o.board === item.board && o.text === item.text;
+    });
+    if (!waiting) {
       return Promise.resolve(null);  // sent by an earlier flush
     }
     var path = '/api/games?name=' + encodeURIComponent(this.name());
