@@ -426,13 +426,16 @@
     shown.entries.forEach(function(entry) {
       var item = element('li');
       var row = button(item, '', function() { replayEntry(entry); });
+      var score = String(entry.score).padStart(7, '0');
       row.className = entry.mine ? 'entry mine' : 'entry';
+      row.setAttribute('aria-label', 'Replay rank ' + entry.rank + ', ' + entry.name +
+                       (entry.mine ? ' (you)' : '') + ', ' + score + ', level ' + entry.level);
       row.appendChild(element('span', String(entry.rank)));
       row.appendChild(element('span', entry.name, 'name'));  // text, never HTML
       if (entry.mine) {
         row.appendChild(element('span', 'you', 'you'));
       }
-      row.appendChild(element('span', String(entry.score).padStart(7, '0')));
+      row.appendChild(element('span', score));
       row.appendChild(element('span', 'level ' + entry.level));
       row.appendChild(element('span', length(entry.frames)));
       list.appendChild(item);
