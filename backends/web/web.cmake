@@ -51,6 +51,12 @@ add_custom_command(OUTPUT ${page_outputs}
           ${ZADER_PAGE_DIR}/favicon.svg
   DEPENDS ${page_files} ${PROJECT_SOURCE_DIR}/desktop/zader.svg)
 add_custom_target(zader-page ALL DEPENDS ${page_outputs})
+
+# The Hall of fame (hall.js, fetched when the player first asks for it) calls the board at
+# the page's own origin, unless the build names another (which a page's ?board=URL overrides).
+set(ZADER_PAGE_BOARD "" CACHE STRING
+    "The Hall of fame board the page calls, as https://host[:port] (empty: the page's origin)")
+configure_file(${ZADER_WEB_DIR}/page/hall.js ${ZADER_PAGE_DIR}/hall.js @ONLY)
 add_dependencies(zader-web zader-page)
 
 # Once the game and the page are there: the app icons, and the service worker that
@@ -60,7 +66,8 @@ add_custom_command(OUTPUT ${ZADER_PAGE_DIR}/sw.js ${ZADER_PAGE_DIR}/icon-192.png
                           ${ZADER_PAGE_DIR}/icon-512.png
   COMMAND ${ZADER_NODE} ${ZADER_WEB_DIR}/page_build.js ${ZADER_PAGE_DIR}
           ${PROJECT_SOURCE_DIR}/desktop/zader.svg ${ZADER_WEB_DIR}/page/sw.js ${PROJECT_VERSION}
-  DEPENDS zader-web ${page_outputs} ${ZADER_WEB_DIR}/page_build.js ${ZADER_WEB_DIR}/page/sw.js
+  DEPENDS zader-web ${page_outputs} ${ZADER_PAGE_DIR}/hall.js ${ZADER_WEB_DIR}/page_build.js
+          ${ZADER_WEB_DIR}/page/sw.js
           ${PROJECT_SOURCE_DIR}/desktop/zader.svg)
 add_custom_target(zader-offline ALL DEPENDS ${ZADER_PAGE_DIR}/sw.js)
 

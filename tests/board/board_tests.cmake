@@ -26,7 +26,7 @@ foreach(fault kill disk readonly verifier)
                        SKIP_RETURN_CODE 77)
 endforeach()
 
-# The page's Hall of fame client (board/page/hall_of_fame.js) under node against a board.
+# The page's Hall of fame client (backends/web/page/hall.js) under node against a board.
 find_program(ZADER_NODE node)
 if(ZADER_NODE)
   add_test(NAME board.page_client

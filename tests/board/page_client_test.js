@@ -1,7 +1,7 @@
-// The page's Hall of fame client (board/page/hall_of_fame.js) under node against a real
+// The page's Hall of fame client (backends/web/page/hall.js) under node against a real
 // zader-board: a key made once per board and kept, a submission made offline and sent
 // when online, its progress to "proved: rank N today", the listing with the player's own
-// entries marked, a name with markup kept as text, the record fetched for a replay.
+// entries marked, a name with markup kept as it is, the record fetched for a replay.
 // usage: node page_client_test.js BOARD SIM SOURCE
 'use strict';
 const assert = require('assert');
@@ -13,7 +13,7 @@ const path = require('path');
 const readline = require('readline');
 
 const [boardPath, simPath, source] = process.argv.slice(2).map((p) => path.resolve(p));
-const {Client, renderEntries, boardAddress} = require(path.join(source, 'board/page/hall_of_fame.js'));
+const {Client, boardAddress} = require(path.join(source, 'backends/web/page/hall.js'));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'board-page-'));
 
 // zader-sim, or the stand-in over it where its verdict names no rules (as board_client.py).
@@ -58,19 +58,13 @@ function memoryStorage() {
     setItem: (k, v) => items.set(k, String(v)), items};
 }
 
-// Just enough of a document for renderEntries: elements with children and text.
-function fakeDocument() {
-  const element = () => ({children: [], listeners: {}, className: '', textContent: '',
-    get firstChild() { return this.children[0] || null; },
-    appendChild(c) { this.children.push(c); }, removeChild(c) { this.children.splice(this.children.indexOf(c), 1); },
-    addEventListener(k, f) { this.listeners[k] = f; }});
-  return {createElement: element};
-}
-
 async function main() {
   assert.strictEqual(boardAddress({search: '?board=https://b.example/', origin: 'https://p'}),
                      'https://b.example');
   assert.strictEqual(boardAddress({search: '', origin: 'https://p'}, ''), 'https://p');
+  assert.strictEqual(boardAddress({search: '', origin: 'https://p'}, 'https://b/'), 'https://b');
+  assert.strictEqual(boardAddress({search: '?board=https://q', origin: 'https://p'}, 'https://b'),
+                     'https://q');
   const {child, address} = await startBoard();
   try {
     const storage = memoryStorage();
@@ -88,37 +82,34 @@ async function main() {
 
     const record = fs.readFileSync(path.join(source, 'tests/records/several_games.rec'), 'latin1');
     const heard = [];
-    await client.submit(record, (p) => heard.push(p));
+    const listen = (item, p) => heard.push(Object.assign({file: item.file}, p));
+    const last3 = {text: record, file: 'game3.rec', game: 3};
+    await client.submit(last3, listen);
     assert.deepStrictEqual(heard.map((p) => p.state), ['waiting'], 'offline: it waits');
     assert.strictEqual(JSON.parse(storage.getItem('zader-board-outbox')).length, 1);
     online = true;
-    await client.flush((p) => heard.push(p));
+    await client.flush(listen);
     const states = heard.map((p) => p.state);
     assert.strictEqual(states[1], 'queued');
     const last = heard[heard.length - 1];
     assert.strictEqual(last.state, 'proved', JSON.stringify(last));
     assert.strictEqual(last.text, 'proved: rank 1 today');
+    assert.ok(heard.every((p) => p.file === 'game3.rec'), 'each step names its game');
     assert.strictEqual(JSON.parse(storage.getItem('zader-board-outbox')).length, 0, 'sent');
 
     const listing = await client.listing('standard', 'today', 0);
     assert.strictEqual(listing.entries.length, 1);
     assert.ok(listing.entries[0].mine, 'the own entry is marked');
-    const doc = fakeDocument();
-    const list = doc.createElement('ol');
-    let replayed = null;
-    renderEntries(doc, list, listing.entries, (e) => { replayed = e; });
-    assert.strictEqual(list.children.length, 1);
-    assert.strictEqual(list.children[0].className, 'entry mine');
-    assert.strictEqual(list.children[0].children[1].textContent, '<b>Ada</b>', 'a name is text');
-    list.children[0].listeners.click();
-    assert.strictEqual(await client.record(replayed.id), record, 'the record for a replay');
+    assert.strictEqual(listing.entries[0].name, '<b>Ada</b>', 'a name is kept as it is');
+    assert.strictEqual(await client.record(listing.entries[0].id), record,
+                       'the record for a replay');
 
     // A forged claim is refused with the reason.
     const refused = [];
-    await client.submit(record.replace('# game 3 score 0002310', '# game 3 score 0009310'),
-                        (p) => refused.push(p));
+    await client.submit({text: record.replace('# game 3 score 0002310', '# game 3 score 0009310'),
+      file: 'forged.rec', game: 3}, (item, p) => refused.push(p));
     assert.strictEqual(refused[refused.length - 1].state, 'refused');
-    assert.match(refused[refused.length - 1].reason, /0009310/);
+    assert.match(refused[refused.length - 1].text, /^refused: .*0009310/);
     console.log('page client test: all checks passed');
   } finally {
     child.kill('SIGTERM');

@@ -159,7 +159,8 @@ const kDevices = [[320, 568], [360, 800], [375, 667], [390, 844], [412, 915], [7
                   [1024, 1366]];
 
 // What the page shows on screen `state` (a phase of the game, a replay, its end, the best
-// games' list) measured from the DOM: the faults found, and how many buttons it showed.
+// games' list, the Hall of fame) measured from the DOM: the faults found, and how many
+// buttons (and choices) it showed.
 function layoutFaults(state) {
   for (let i = 0; i < 4; ++i) {
     document.body.classList.toggle('phase-' + i, i === state.phase);
@@ -169,16 +170,17 @@ function layoutFaults(state) {
   replay.classList.toggle('over', state.replay === 'over');
   document.body.classList.toggle('replaying', state.replay !== undefined);
   ZaderBest.open(state.best === true);
+  ZaderHall.open(state.hall === true);
   const picture = document.getElementById('screen').getBoundingClientRect();
   const portrait = innerHeight >= innerWidth;
-  const shown = [...document.querySelectorAll('button')]
+  const shown = [...document.querySelectorAll('button, select')]
                     .filter((b) => b.checkVisibility() && b.getBoundingClientRect().width > 0)
                     .map((b) => ({name: b.getAttribute('aria-label') || b.textContent,
-                                  r: b.getBoundingClientRect(), inList: b.closest('#best') !== null}));
+                                  r: b.getBoundingClientRect(),
+                                  inList: b.closest('#best, #hall') !== null}));
   const found = [];
   const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 &&
                             a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
-  const list = document.getElementById('best');
   for (const [i, b] of shown.entries()) {
     if (b.r.width < 44 || b.r.height < 44) {
       found.push(`${b.name} is ${b.r.width} x ${b.r.height}`);
@@ -198,7 +200,9 @@ function layoutFaults(state) {
       }
     }
   }
-  if (state.best) {
+  // Each list within the screen, with its close button and every row.
+  const list = document.getElementById(state.best ? 'best' : 'hall');
+  if (state.best || state.hall) {
     const r = list.getBoundingClientRect();
     if (r.left < 0 || r.top < 0 || r.right > innerWidth || r.bottom > innerHeight) {
       found.push(`the list at ${r.left},${r.top} to ${r.right},${r.bottom}`);
@@ -207,8 +211,9 @@ function layoutFaults(state) {
     if (!close || !close.checkVisibility()) {
       found.push('the list has no close button');
     }
-    if (list.querySelectorAll('tr').length !== 11) {
-      found.push(`${list.querySelectorAll('tr').length} rows in the list`);
+    const rows = list.querySelectorAll(state.best ? 'tr' : '.entry').length;
+    if (rows !== (state.best ? 11 : 50)) {
+      found.push(`${rows} rows in the list`);
     }
   }
   const root = document.scrollingElement;
@@ -231,14 +236,35 @@ function tenKeptGames() {
   }
 }
 
+// A board's listing as full as it comes (50 entries with the longest names, one of them the
+// player's), answered in the page, for the Hall of fame's panel.
+function fullListing() {
+  const entries = [];
+  for (let i = 0; i < 50; ++i) {
+    entries.push({rank: i + 1, name: `${'W'.repeat(20)}${String(i).padStart(4, '0')}`,
+                  score: String(9999990 - i * 10).padStart(7, '0'), level: 99, frames: 7654321,
+                  game: 1, id: 'f'.repeat(64), mine: i === 7});
+  }
+  const answer = {rules: 'standard', period: 'today', all: false, offset: 0, entries};
+  const original = window.fetch;
+  window.fetch = (url, init) => (String(url).includes('/api/board?') ?
+    Promise.resolve(new Response(JSON.stringify(answer), {status: 200})) : original(url, init));
+}
+
 test('Phone/EveryPhoneAndTabletEachWayUpHasItsButtonsApartBigAndBesideThePicture', async () => {
   const [width, height] = kDevices[0];
   const {page, touch} = await openTouch({width, height}, {beforeLoad: tenKeptGames});
   await d.waitForPhase(page, 1);
   await touch.set(1, 5, 5);
   await touch.lift(1);
+  // The Hall of fame's panel, fetched from the Best games list, with a full listing.
+  await page.evaluate(fullListing);
+  await page.evaluate(() => ZaderBest.open(true));
+  await page.$$eval('#best button', (b) => b.find((x) => x.textContent === 'Hall of fame').click());
+  await page.waitForFunction(() => document.querySelectorAll('#hall .entry').length === 50,
+                             {timeout: 10000, polling: 20});
   const states = [{phase: 1}, {phase: 2}, {phase: 3}, {phase: 1, replay: 'playing'},
-                  {phase: 2, replay: 'over'}, {phase: 1, best: true}];
+                  {phase: 2, replay: 'over'}, {phase: 1, best: true}, {phase: 1, hall: true}];
   const faults = [];
   for (const [w, h] of kDevices) {
     for (const viewport of [{width: w, height: h}, {width: h, height: w}]) {
@@ -248,7 +274,7 @@ test('Phone/EveryPhoneAndTabletEachWayUpHasItsButtonsApartBigAndBesideThePicture
         const result = await page.evaluate(layoutFaults, state);
         const where = `${viewport.width} x ${viewport.height} ${JSON.stringify(state)}`;
         faults.push(...result.found.map((f) => `${where}: ${f}`));
-        if (result.count < (state.replay ? 1 : state.best ? 11 : 4)) {
+        if (result.count < (state.replay ? 1 : state.best ? 11 : state.hall ? 50 : 4)) {
           faults.push(`${where}: ${result.count} buttons shown`);
         }
       }
@@ -500,14 +526,28 @@ test('Phone/OfflineAReloadPlaysAndANewBuildReplacesTheCache', async () => {
   }
 });
 
-// Everything a phone downloads, packed as a server sends it: a library that comes in
-// by the way (the C++ streams brought all their locales once) shows here first.
+// The files the page fetches only once the player asks for what they do, each with a
+// bound of its own: the Hall of fame (hall.js), from the Best games list. The worker
+// keeps them too, after the page's first load.
+const kLaterFiles = {'hall.js': 8 * 1024};
+
+// Everything a phone downloads for the page's first load, packed as a server sends it: a
+// library that comes in by the way (the C++ streams brought all their locales once) shows
+// here first.
 test('Phone/ThePagesFilesStayWithin150KBGzipped', () => {
   let packed = 0;
+  const later = {};
   // The build's own compressed copies are the same files again.
   for (const name of fs.readdirSync(d.kPageDir).filter((n) => !/\.(gz|br)$/.test(n))) {
-    packed += zlib.gzipSync(fs.readFileSync(path.join(d.kPageDir, name)), {level: 9}).length;
+    const size = zlib.gzipSync(fs.readFileSync(path.join(d.kPageDir, name)), {level: 9}).length;
+    if (name in kLaterFiles) {
+      later[name] = size;
+      assert.ok(size <= kLaterFiles[name], `${name}: ${size} bytes gzipped`);
+    } else {
+      packed += size;
+    }
   }
+  assert.deepEqual(Object.keys(later).sort(), Object.keys(kLaterFiles).sort());
   assert.ok(packed <= 150 * 1024, `${(packed / 1024).toFixed(1)} KB gzipped`);
 });
 

@@ -1,7 +1,8 @@
 // The best games in the page: the ten best kept in the browser's storage as record files
 // of the same bytes as the window's best/ (so each proves with zader-sim --verify), the
 // "Best games" list from the button beside the canvas or F2 (while no control of the
-// game is F2): replay, download, delete; a record file dropped onto the page replays.
+// game is F2): replay, download, delete, submit to the Hall of fame (hall.js, fetched
+// then) with its progress; a record file dropped onto the page replays.
 // A replay reloads the page with the record asked for, and its label (the file's name or
 // the rank, the score, the length) shows while it plays. A dropped file that is empty,
 // too big, not text or refused by the game's reader says why on the page, and the game
@@ -232,6 +233,27 @@
     link.remove();
   }
 
+  // The Hall of fame (hall.js), fetched the first time it is asked for. Games waiting in
+  // its outbox fetch it as the page loads, so that they are sent once it is online.
+  function hall(then) {
+    if (window.ZaderHall) {
+      return then(ZaderHall);
+    }
+    var script = document.createElement('script');
+    script.src = 'hall.js';
+    script.onload = function() { then(ZaderHall); };
+    document.head.appendChild(script);
+  }
+
+  // A stored item read as JSON, else `none`.
+  function stored(name, none) {
+    try {
+      return JSON.parse(window.localStorage.getItem(name)) || none;
+    } catch (e) {
+      return none;
+    }
+  }
+
   // ---------------------------------------------------------------- the list
   var panel = document.createElement('div');
   panel.id = 'best';
@@ -279,6 +301,12 @@
     var title = document.createElement('h2');
     title.textContent = 'Best games';
     heading.appendChild(title);
+    action(heading, 'Hall of fame', function() {
+      hall(function(h) {
+        open(false);
+        h.open(true);
+      });
+    });
     var close = document.createElement('button');
     close.type = 'button';
     close.className = 'close';
@@ -316,6 +344,7 @@
     var head = table.insertRow();
     ['rank', 'score', 'level', 'length', 'date', ''].forEach(function(h) { cell(head, h); });
     head.lastChild.className = 'actions';
+    var progress = stored('zader-board-sent', {});
     list.forEach(function(game, i) {
       var row = table.insertRow();
       cell(row, String(i + 1));
@@ -323,6 +352,7 @@
       cell(row, String(game.level));
       cell(row, length(game.frames));
       cell(row, game.at.replace('T', ' ').replace('Z', ' UTC'));
+      cell(row, progress[game.file] || '').className = 'sent';
       var td = cell(row, '');
       td.className = 'actions';
       action(td, 'Replay', function() {
@@ -333,6 +363,9 @@
       action(td, 'Delete', function() {
         store(load().filter(function(g) { return g.file !== game.file; }));
         render();
+      });
+      action(td, 'Submit', function() {
+        hall(function(h) { h.submit(game); });
       });
     });
     panel.appendChild(table);
@@ -386,6 +419,9 @@
     var stage = document.getElementById('stage');
     stage.appendChild(toggle);
     stage.appendChild(panel);
+    if (stored('zader-board-outbox', []).length) {
+      hall(function() {});
+    }
   });
 
   window.ZaderBest = {keep: keep, replayAsked: replayAsked, replayTaken: replayTaken,
@@ -396,5 +432,10 @@
                         var asked = replayAsked();
                         return asked ? {label: asked.label, score: asked.score} : null;
                       },
-                      list: load};
+                      list: load, replay: replay,
+                      refresh: function() {
+                        if (!panel.hidden) {
+                          render();
+                        }
+                      }};
 })();

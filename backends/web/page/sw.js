@@ -63,7 +63,8 @@ self.addEventListener('fetch', (event) => {
     return;
   }
   const name = url.pathname.slice(scope.pathname.length) || 'index.html';
-  if (!(name in kFiles)) {
+  // The board's answers (a board serving the page has its API beside it) are never kept.
+  if (name.startsWith('api/') || !(name in kFiles)) {
     return;
   }
   event.respondWith((async () => {
