@@ -18,7 +18,7 @@ add_library(zader_board_core STATIC
   ${PROJECT_SOURCE_DIR}/board/verdict.cpp ${PROJECT_SOURCE_DIR}/board/faults.cpp
   ${PROJECT_SOURCE_DIR}/board/prover.cpp ${PROJECT_SOURCE_DIR}/board/sqlite_connection.cpp
   ${PROJECT_SOURCE_DIR}/board/postgres_connection.cpp ${PROJECT_SOURCE_DIR}/board/store.cpp
-  ${PROJECT_SOURCE_DIR}/board/server.cpp)
+  ${PROJECT_SOURCE_DIR}/board/server.cpp ${PROJECT_SOURCE_DIR}/board/page_files.cpp)
 target_include_directories(zader_board_core PUBLIC ${ZADER_LAYERS}/board)
 target_link_libraries(zader_board_core PUBLIC PkgConfig::BOARD_DEPS nlohmann_json::nlohmann_json
                                               Threads::Threads)

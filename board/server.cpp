@@ -16,9 +16,11 @@
 #include <deque>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
+#include "board/page_files.h"
 #include "board/players.h"
 #include "board/rate_limit.h"
 #include "board/record_text.h"
@@ -709,9 +711,18 @@ int RunBoard(const BoardOptions& options) {
         listening = sock;
     });
     api.Install(server);
-    if (!options.page.empty() && !server.set_mount_point("/", options.page)) {
-        std::fprintf(stderr, "zader-board: no page folder %s\n", options.page.c_str());
-        return 1;
+    // The page's files answer every GET the API does not, after its routes.
+    std::optional<PageFiles> page;
+    if (!options.page.empty()) {
+        try {
+            page.emplace(options.page);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "zader-board: %s\n", error.what());
+            return 1;
+        }
+        server.Get(".*", [&page](const httplib::Request& req, httplib::Response& res) {
+            page->Serve(req, res);
+        });
     }
     const int port = options.port == 0
                          ? server.bind_to_any_port(options.bind)

@@ -49,6 +49,20 @@ add_test(NAME web.BestGames
 set_tests_properties(web.BestGames PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE ENVIRONMENT
   "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZADER_RECORD_PLAYER_JS=$<TARGET_FILE:zader-record-player>")
 
+# The page as ./play --web serves it, from the zader-board of a native build of this
+# tree configured with -DZADER_BOARD=ON (./test gives its own build).
+set(ZADER_NATIVE_BUILD "" CACHE PATH
+    "A native build with zader-board, to serve the page in web.BoardPage (empty: left out)")
+if(ZADER_NATIVE_BUILD)
+  add_test(NAME web.BoardPage
+           COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/board_page_test.js
+           WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
+  set_tests_properties(web.BoardPage PROPERTIES TIMEOUT 300 ENVIRONMENT
+    "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZADER_BOARD=${ZADER_NATIVE_BUILD}/zader-board")
+else()
+  message(STATUS "ZADER_NATIVE_BUILD is empty: the page served by zader-board (web.BoardPage) is left out")
+endif()
+
 # Every test of the browser build is labelled `web` (the records' also `records`).
 get_property(web_tests DIRECTORY PROPERTY TESTS)
 set_property(TEST ${web_tests} APPEND PROPERTY LABELS web)
