@@ -22,6 +22,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "board/answer_encoding.h"
 #include "board/page_files.h"
 #include "board/players.h"
 #include "board/rate_limit.h"
@@ -186,7 +187,8 @@ class ListingCache {
 public:
     struct Listing {
         std::vector<EntryRow> rows;
-        std::string anonymous;  // the answer to a reader without a key
+        // The answer to a reader without a key, with its compressed copies.
+        std::shared_ptr<const EncodedBody> anonymous;
     };
     using Make = std::function<std::shared_ptr<const Listing>()>;
 
@@ -597,15 +599,14 @@ private:
         const std::shared_ptr<const ListingCache::Listing> listing = cache_.Get(req.target, [&] {
             auto made = std::make_shared<ListingCache::Listing>();
             made->rows = store_.Board(query);
-            made->anonymous = ListingJson(query, req, made->rows, "");
+            made->anonymous = EncodeBody(ListingJson(query, req, made->rows, ""));
             return made;
         });
         const std::string viewer = Viewer(req);
         if (viewer.empty()) {
-            res.set_content(listing->anonymous, "application/json");
-            return;
+            return SendEncoded(req, res, listing->anonymous, "application/json");
         }
-        res.set_content(ListingJson(query, req, listing->rows, viewer), "application/json");
+        SendEncoded(req, res, ListingJson(query, req, listing->rows, viewer), "application/json");
     }
 
     static std::string ListingJson(const BoardQuery& query, const httplib::Request& req,

@@ -1,8 +1,9 @@
 // The page as `./play --web` serves it: from zader-board (ZADER_BOARD) with --page on
 // the built page. Every file comes with the headers and bytes scripts/web_server.js
 // gives it, for each Accept-Encoding; bad paths get the same statuses; the API still
-// answers beside the page; and a first load in Chromium stays within 150 KB over the
-// wire. Requests go over raw sockets, so nothing tidies a path or unpacks a body.
+// answers beside the page, a listing compressed as asked; and a first load in Chromium
+// stays within 150 KB over the wire. Requests go over raw sockets, so nothing tidies a
+// path or unpacks a body.
 'use strict';
 
 const {test, before, after} = require('node:test');
@@ -10,6 +11,7 @@ const assert = require('assert');
 const fs = require('fs');
 const net = require('net');
 const path = require('path');
+const zlib = require('zlib');
 const d = require('./page_driver.js');
 const {serve} = require('../../scripts/web_server.js');
 
@@ -136,6 +138,17 @@ test('the API answers beside the page', async () => {
   assert.strictEqual(listing.status, 200);
   assert.match(listing.headers['content-type'], /^application\/json/);
   assert.deepStrictEqual(JSON.parse(listing.body).entries, []);
+  // A listing comes compressed by the board itself as the page's requests ask.
+  const unpack = {br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync};
+  for (const [accept, encoding] of [['br', 'br'], [kBrowserEncodings, 'br'], ['gzip', 'gzip'],
+                                    ['identity', undefined]]) {
+    const got = await send(boardPort, 'GET', '/api/board?period=today',
+                           {'Accept-Encoding': accept});
+    assert.strictEqual(got.headers['content-encoding'], encoding, accept);
+    assert.strictEqual(got.headers['vary'], 'Accept-Encoding', accept);
+    const text = encoding ? unpack[encoding](got.body) : got.body;
+    assert.deepStrictEqual(JSON.parse(text).entries, [], accept);
+  }
   const health = await send(boardPort, 'GET', '/healthz');
   assert.deepStrictEqual(JSON.parse(health.body), {ok: true});
   const refused = await send(boardPort, 'POST', '/api/games');
