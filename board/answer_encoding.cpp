@@ -14,16 +14,20 @@
 
 namespace {
 
-// Brotli's quality 5 takes a tenth of a millisecond for a listing and gives it 10 %
-// larger than quality 11 does, which takes 25 ms.
-constexpr int kBrotliQuality = 5;
+// Brotli's quality 2 packs a listing of 50 entries (15 KB) into 965 bytes in under a tenth
+// of a millisecond, smaller than gzip's 1,118 and than quality 4's. From quality 4 up
+// the encoder's larger tables stay behind in each thread's allocator: 30 to 60 MB
+// more for the board after the benchmark's loads. Quality 11 takes 25 ms.
+constexpr int kBrotliQuality = 2;
+// A window of 256 KB holds the largest listing whole (100 entries, about 30 KB).
+constexpr int kBrotliWindowBits = 18;
 constexpr int kGzipLevel = 6;
 
 std::string Brotli(std::string_view text) {
     size_t size = BrotliEncoderMaxCompressedSize(text.size());
     std::string out(size == 0 ? text.size() + 1024 : size, '\0');
     size = out.size();
-    if (BrotliEncoderCompress(kBrotliQuality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
+    if (BrotliEncoderCompress(kBrotliQuality, kBrotliWindowBits, BROTLI_MODE_TEXT, text.size(),
                               reinterpret_cast<const uint8_t*>(text.data()), &size,
                               reinterpret_cast<uint8_t*>(out.data())) == BROTLI_FALSE) {
         throw std::runtime_error("brotli failed");

@@ -19,7 +19,7 @@ struct EncodedBody {
     std::string gzip;
 };
 
-// `plain` with its copies made (Brotli quality 5, gzip level 6).
+// `plain` with its copies made (Brotli quality 2, gzip level 6).
 std::shared_ptr<const EncodedBody> EncodeBody(std::string plain);
 
 // Answers 200 with `body` as `type`: its Brotli copy to a request that accepts br, else
