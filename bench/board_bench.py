@@ -3,7 +3,8 @@
 #   proofs   the proofs' throughput on hour-long records against workers x one
 #            zader-sim --verify's own rate;
 #   listing  GET /api/board with a million entries, 200 clients at once (SQLite and
-#            PostgreSQL): p50, p99, errors, and the board's resident memory;
+#            PostgreSQL), without and with Accept-Encoding as a browser sends it:
+#            p50, p99, errors, and the board's resident memory;
 #   kill     10,000 submissions through a SIGKILL: none lost, none proved twice.
 # usage: board_bench.py BUILD_DIR [proofs|listing|kill ...] [--workers N]
 import argparse
@@ -121,6 +122,10 @@ def fill_postgres(cluster, name):
     ANALYZE;
     """.format(now=now, day=day, month=month, players=PLAYERS, entries=ENTRIES)
     cluster.query(name, sql)
+    # What autovacuum does within a minute of such a fill: it sets the visibility map,
+    # without which each index-only scan of a listing visits the table for every row
+    # it passes (a page at offset 4,900: 9 to 21 ms instead of 2).
+    cluster.query(name, "VACUUM ANALYZE")
 
 
 def resident_kb(pid):
@@ -161,10 +166,14 @@ def bench_listing(build, work, kind, cluster=None):
                                "--max-connections", str(CLIENTS + 8)],
                   os.path.join(work, kind + ".log"), env)
     figures = []
-    for label, each, key in (("anonymous", 500, None), ("with a key", 50, new_key())):
+    for label, each, key, encodings in (("anonymous", 500, None, None),
+                                        ("as a browser asks (br)", 500, None, "gzip, deflate, br"),
+                                        ("with a key", 50, new_key(), None)):
         load_env = dict(os.environ)
         if key:
             load_env["ZADER_BOARD_KEY"] = key
+        if encodings:
+            load_env["ZADER_BOARD_ACCEPT_ENCODING"] = encodings
         load = subprocess.run([os.path.join(build, "zader-board-load"), str(board.port),
                                str(CLIENTS), str(each)] + listing_paths(),
                               stdout=subprocess.PIPE, check=False, env=load_env)

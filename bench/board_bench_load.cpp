@@ -2,7 +2,8 @@
 // kept-alive connection; prints the latency's percentiles and the errors as JSON.
 // usage: zader-board-load PORT CLIENTS REQUESTS_EACH PATH...
 // With ZADER_BOARD_KEY set, each request carries it (a listing with the player's own
-// entries marked).
+// entries marked); with ZADER_BOARD_ACCEPT_ENCODING, that Accept-Encoding (as a
+// browser asks, the answers compressed).
 #include <httplib.h>
 
 #include <algorithm>
@@ -34,10 +35,14 @@ int main(int argc, char** argv) {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
-            const char* key = std::getenv("ZADER_BOARD_KEY");
-            if (key != nullptr) {
-                client.set_default_headers({{"Authorization", std::string("Bearer ") + key}});
+            httplib::Headers headers;
+            if (const char* key = std::getenv("ZADER_BOARD_KEY")) {
+                headers.emplace("Authorization", std::string("Bearer ") + key);
             }
+            if (const char* encodings = std::getenv("ZADER_BOARD_ACCEPT_ENCODING")) {
+                headers.emplace("Accept-Encoding", encodings);
+            }
+            client.set_default_headers(headers);
             client.set_read_timeout(30, 0);
             ++ready;
             while (ready < clients) {

@@ -1,5 +1,6 @@
 // The browser build measured in headless Chromium on the loopback address: the bytes of
-// a first load over the wire (from scripts/web_server.js, as ./play --web serves it),
+// a first load over the wire (from scripts/web_server.js, or with ZADER_BOARD from a
+// zader-board as ./play --web serves it),
 // first picture after navigation, main-thread CPU and the game's frame rate during
 // play, key press to canvas; then as a phone: the frame rate at a 6x CPU throttle in a
 // phone's viewport with touches, touch to canvas; a three-hour session of the scripted
@@ -8,6 +9,7 @@
 // tests' pass or fail.
 //
 //   node bench/web_bench.js [SECONDS]     (bench/web_bench.sh builds first)
+//   ZADER_BOARD=build/zader-board node bench/web_bench.js [SECONDS]
 //
 // SECONDS (default 30) is the length of each play measurement.
 'use strict';
@@ -56,36 +58,13 @@ function transferSize() {
               `KB raw: ${files.join(', ')}`);
 }
 
-// A first load in a fresh context, as the page's own requests go over the wire (the
-// worker's precache, a target of its own, aside): each file once, its bytes as they
-// came, headers included.
+// A first load in a fresh context, its bytes over the wire (page_driver.js's firstLoad).
 async function overTheWire(session) {
-  const context = await session.browser.createBrowserContext();
-  const page = await context.newPage();
-  const cdp = await page.createCDPSession();
-  await cdp.send('Network.enable');
-  const answers = new Map();
-  const files = [];
-  cdp.on('Network.responseReceived', (e) => {
-    const headers = Object.fromEntries(Object.entries(e.response.headers)
-                                           .map(([k, v]) => [k.toLowerCase(), v]));
-    answers.set(e.requestId, {name: new URL(e.response.url).pathname.slice(1) || 'index.html',
-                              encoding: headers['content-encoding'] || 'none'});
-  });
-  cdp.on('Network.loadingFinished', (e) => {
-    const answer = answers.get(e.requestId);
-    if (answer) {
-      files.push(Object.assign({bytes: e.encodedDataLength}, answer));
-    }
-  });
-  await page.goto(session.url);
-  await d.waitForPhase(page, 0);
-  await page.waitForNetworkIdle({idleTime: 500});
-  const total = files.reduce((sum, f) => sum + f.bytes, 0);
-  console.log(`over the wire, a first load: ${(total / 1024).toFixed(1)} KB in ` +
-              `${files.length} answers: ` + files.map((f) => `${f.name} ` +
-              `${(f.bytes / 1024).toFixed(1)} KB (${f.encoding})`).join(', '));
-  await context.close();
+  const {total, files} = await d.firstLoad(session, {idleMs: 500});
+  console.log(`over the wire, a first load${d.kBoard ? ' from zader-board' : ''}: ` +
+              `${(total / 1024).toFixed(1)} KB in ${files.length} answers: ` +
+              files.map((f) => `${f.name} ${(f.bytes / 1024).toFixed(1)} KB (${f.encoding})`)
+                  .join(', '));
 }
 
 // A three-hour session of the scripted player, dropped onto the page: the seconds from

@@ -1,13 +1,15 @@
 # The Hall of fame server (board/, programs/zader_board.cpp): Linux only, on Debian's
 # cpp-httplib (a shared library built with zlib, so it unpacks gzip bodies), SQLite,
-# libpq, nlohmann-json and OpenSSL (SHA-256).
+# libpq, nlohmann-json, OpenSSL (SHA-256), and libbrotlienc and zlib for the listings'
+# compressed copies (both come with cpp-httplib's package).
 # The board sees the game only through the zader-sim program; no room of the game's
 # is on its include path, nor is it on theirs.
 if(WIN32)
   return()
 endif()
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(BOARD_DEPS REQUIRED IMPORTED_TARGET cpp-httplib sqlite3 libpq openssl)
+pkg_check_modules(BOARD_DEPS REQUIRED IMPORTED_TARGET cpp-httplib sqlite3 libpq openssl
+                  libbrotlienc zlib)
 find_package(nlohmann_json REQUIRED)
 find_package(Threads REQUIRED)
 
@@ -18,7 +20,8 @@ add_library(zader_board_core STATIC
   ${PROJECT_SOURCE_DIR}/board/verdict.cpp ${PROJECT_SOURCE_DIR}/board/faults.cpp
   ${PROJECT_SOURCE_DIR}/board/prover.cpp ${PROJECT_SOURCE_DIR}/board/sqlite_connection.cpp
   ${PROJECT_SOURCE_DIR}/board/postgres_connection.cpp ${PROJECT_SOURCE_DIR}/board/store.cpp
-  ${PROJECT_SOURCE_DIR}/board/server.cpp)
+  ${PROJECT_SOURCE_DIR}/board/server.cpp ${PROJECT_SOURCE_DIR}/board/page_files.cpp
+  ${PROJECT_SOURCE_DIR}/board/answer_encoding.cpp)
 target_include_directories(zader_board_core PUBLIC ${ZADER_LAYERS}/board)
 target_link_libraries(zader_board_core PUBLIC PkgConfig::BOARD_DEPS nlohmann_json::nlohmann_json
                                               Threads::Threads)

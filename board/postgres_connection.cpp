@@ -1,8 +1,10 @@
 // The PostgreSQL connection through libpq: each statement's "?" become $1, $2, ... and
-// its parameters are sent apart from it as text (PQexecParams).
+// its parameters are sent apart from it as text. Each statement is prepared once a
+// connection, at its first use: planning a listing took longer than running it.
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <unordered_map>
 
 #include "board/faults.h"
 #include "board/sql.h"
@@ -68,9 +70,9 @@ public:
                 values[i] = text->c_str();
             }
         }
-        const std::string numbered = Numbered(sql);
-        PGresult* result = PQexecParams(db_, numbered.c_str(), static_cast<int>(params.size()),
-                                        nullptr, values.data(), nullptr, nullptr, 0);
+        const std::string& name = Prepared(sql, static_cast<int>(params.size()));
+        PGresult* result = PQexecPrepared(db_, name.c_str(), static_cast<int>(params.size()),
+                                          values.data(), nullptr, nullptr, 0);
         struct Clear {
             PGresult* result;
             ~Clear() { PQclear(result); }
@@ -117,8 +119,27 @@ public:
     }
 
 private:
+    // The name of the statement prepared for `sql` on this connection, preparing it at
+    // its first use. A statement refused (in a failed transaction, say) is not kept.
+    const std::string& Prepared(const std::string& sql, int count) {
+        const auto found = prepared_.find(sql);
+        if (found != prepared_.end()) {
+            return found->second;
+        }
+        std::string name = "s" + std::to_string(prepared_.size() + 1);
+        PGresult* result = PQprepare(db_, name.c_str(), Numbered(sql).c_str(), count, nullptr);
+        const ExecStatusType status = PQresultStatus(result);
+        const SqlFault fault = FaultOf(result);
+        PQclear(result);
+        if (status != PGRES_COMMAND_OK) {
+            throw SqlError(fault, std::string(PQerrorMessage(db_)) + " in: " + sql.substr(0, 60));
+        }
+        return prepared_.emplace(sql, std::move(name)).first->second;
+    }
+
     PGconn* db_;
     long long changed_ = 0;
+    std::unordered_map<std::string, std::string> prepared_;  // a statement's text: its name
 };
 
 }  // namespace

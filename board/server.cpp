@@ -12,13 +12,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
+#include "board/answer_encoding.h"
+#include "board/page_files.h"
 #include "board/players.h"
 #include "board/rate_limit.h"
 #include "board/record_text.h"
@@ -173,41 +178,94 @@ private:
 // The listings' rows for a second: a board is read far more often than it changes. A
 // commit of this process empties it at once; another board's commits show within the
 // second. Each answer marks its own reader's entries on the rows kept.
+//
+// One reader at a time makes a listing again. While it does, the others are given the
+// listing it replaces, or wait for it when there is none (the first readers, or those
+// after a commit): a crowd arriving as a listing lapses costs the database one query,
+// not one each.
 class ListingCache {
 public:
     struct Listing {
         std::vector<EntryRow> rows;
-        std::string anonymous;  // the answer to a reader without a key
+        // The answer to a reader without a key, with its compressed copies.
+        std::shared_ptr<const EncodedBody> anonymous;
     };
+    using Make = std::function<std::shared_ptr<const Listing>()>;
 
-    std::shared_ptr<const Listing> Find(const std::string& key) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        const auto it = listings_.find(key);
-        if (it == listings_.end() || std::chrono::steady_clock::now() >= it->second.first) {
-            return nullptr;
+    std::shared_ptr<const Listing> Get(const std::string& key, const Make& make) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            Slot& slot = SlotOf(key);
+            if (slot.listing != nullptr && std::chrono::steady_clock::now() < slot.freshUntil) {
+                return slot.listing;
+            }
+            if (!slot.making) {
+                slot.making = true;
+                break;
+            }
+            if (slot.listing != nullptr) {
+                return slot.listing;  // a second old at most, and being made again
+            }
+            made_.wait(lock);
         }
-        return it->second.second;
-    }
-    void Keep(const std::string& key, std::shared_ptr<const Listing> listing) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (listings_.size() >= kCachedListings) {
-            listings_.clear();
+        const uint64_t generation = generation_;
+        lock.unlock();
+        std::shared_ptr<const Listing> listing;
+        try {
+            listing = make();
+        } catch (...) {
+            lock.lock();
+            Done(key, generation, nullptr);
+            throw;
         }
-        listings_[key] = {std::chrono::steady_clock::now() + std::chrono::seconds(1),
-                          std::move(listing)};
+        lock.lock();
+        Done(key, generation, listing);
+        return listing;
     }
     void Clear() {
         const std::lock_guard<std::mutex> lock(mutex_);
-        listings_.clear();
+        ++generation_;
+        for (auto& [key, slot] : slots_) {
+            slot.listing = nullptr;
+        }
     }
 
 private:
+    struct Slot {
+        std::chrono::steady_clock::time_point freshUntil;
+        std::shared_ptr<const Listing> listing;
+        bool making = false;
+    };
+
+    // The key's slot, made when missing; with too many kept, those not being made go.
+    Slot& SlotOf(const std::string& key) {
+        auto it = slots_.find(key);
+        if (it == slots_.end()) {
+            if (slots_.size() >= kCachedListings) {
+                std::erase_if(slots_, [](const auto& entry) { return !entry.second.making; });
+            }
+            it = slots_.emplace(key, Slot{}).first;
+        }
+        return it->second;
+    }
+    // The end of a making: kept unless a commit came since it began (it may hold the
+    // rows from before), and the waiting readers woken.
+    void Done(const std::string& key, uint64_t generation, std::shared_ptr<const Listing> listing) {
+        Slot& slot = SlotOf(key);
+        slot.making = false;
+        if (listing != nullptr && generation == generation_) {
+            slot.listing = std::move(listing);
+            slot.freshUntil = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        }
+        made_.notify_all();
+    }
+
     // Distinct listings kept: the first pages of each board and period, and more.
     static constexpr size_t kCachedListings = 4096;
     std::mutex mutex_;
-    std::unordered_map<std::string, std::pair<std::chrono::steady_clock::time_point,
-                                              std::shared_ptr<const Listing>>>
-        listings_;
+    std::condition_variable made_;
+    std::unordered_map<std::string, Slot> slots_;
+    uint64_t generation_ = 0;  // the commits seen
 };
 
 // ---------------------------------------------------------------- the workers
@@ -534,26 +592,21 @@ private:
     }
 
     void Listing(const httplib::Request& req, httplib::Response& res) {
-        const std::string viewer = Viewer(req);
-        std::shared_ptr<const ListingCache::Listing> listing = cache_.Find(req.target);
-        if (listing == nullptr) {
-            BoardQuery query;
-            if (!ReadQuery(req, res, query)) {
-                return;
-            }
-            auto made = std::make_shared<ListingCache::Listing>();
-            made->rows = store_.Board(query);
-            made->anonymous = ListingJson(query, req, made->rows, "");
-            listing = made;
-            cache_.Keep(req.target, listing);
-        }
-        if (viewer.empty()) {
-            res.set_content(listing->anonymous, "application/json");
+        BoardQuery query;
+        if (!ReadQuery(req, res, query)) {
             return;
         }
-        BoardQuery query;
-        ReadQuery(req, res, query);
-        res.set_content(ListingJson(query, req, listing->rows, viewer), "application/json");
+        const std::shared_ptr<const ListingCache::Listing> listing = cache_.Get(req.target, [&] {
+            auto made = std::make_shared<ListingCache::Listing>();
+            made->rows = store_.Board(query);
+            made->anonymous = EncodeBody(ListingJson(query, req, made->rows, ""));
+            return made;
+        });
+        const std::string viewer = Viewer(req);
+        if (viewer.empty()) {
+            return SendEncoded(req, res, listing->anonymous, "application/json");
+        }
+        SendEncoded(req, res, ListingJson(query, req, listing->rows, viewer), "application/json");
     }
 
     static std::string ListingJson(const BoardQuery& query, const httplib::Request& req,
@@ -709,9 +762,18 @@ int RunBoard(const BoardOptions& options) {
         listening = sock;
     });
     api.Install(server);
-    if (!options.page.empty() && !server.set_mount_point("/", options.page)) {
-        std::fprintf(stderr, "zader-board: no page folder %s\n", options.page.c_str());
-        return 1;
+    // The page's files answer every GET the API does not, after its routes.
+    std::optional<PageFiles> page;
+    if (!options.page.empty()) {
+        try {
+            page.emplace(options.page);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "zader-board: %s\n", error.what());
+            return 1;
+        }
+        server.Get(".*", [&page](const httplib::Request& req, httplib::Response& res) {
+            page->Serve(req, res);
+        });
     }
     const int port = options.port == 0
                          ? server.bind_to_any_port(options.bind)

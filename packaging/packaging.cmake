@@ -1,12 +1,13 @@
 # What `cmake --install` puts where, and the Debian package made from it with CPack.
 #
 # Two layouts. The default one (under any prefix, ~/.local in the README): bin/zader,
-# the launcher that runs the game in the player's data directory; bin/zader-sim;
-# libexec/zader/zader, the game; share/zader/, the data files; the man pages, the
-# desktop entry and its icon. With ZADER_DEBIAN_LAYOUT, as Debian lays out a game under
-# /usr: games/zader and games/zader-sim, libexec/zader/zader, share/games/zader/, and
-# the package's own files: the copyright and the changelog. The
-# launcher finds the data by the name of its own folder, so it is the same file in both.
+# the launcher that runs the game in the player's data directory; bin/zader-sim, and
+# bin/zader-board where it is built (ZADER_BOARD); libexec/zader/zader, the game;
+# share/zader/, the data files; the man pages, the desktop entry and its icon. With
+# ZADER_DEBIAN_LAYOUT, as Debian lays out a game under /usr: games/zader,
+# games/zader-sim and games/zader-board, libexec/zader/zader, share/games/zader/, and
+# the package's own files: the copyright and the changelog. The launcher finds the
+# data by the name of its own folder, so it is the same file in both.
 #
 # scripts/release.sh configures a build folder of its own with ZADER_DEBIAN_LAYOUT,
 # Debian's hardening flags and ZADER_MAINTAINER, and runs cpack there.
@@ -35,6 +36,15 @@ install(TARGETS zader RUNTIME DESTINATION ${zader_game_dir})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/zader-installed.sh DESTINATION ${zader_bin_dir}
         RENAME zader)
 install(TARGETS zader-sim RUNTIME DESTINATION ${zader_bin_dir})
+# The Hall of fame server, where it is built (ZADER_BOARD, Linux): beside zader-sim,
+# which it runs for its proofs.
+set(zader_programs "${zader_game_dir}/zader" "${zader_bin_dir}/zader-sim")
+set(zader_man_sources zader.6 zader-sim.6)
+if(ZADER_BOARD AND NOT WIN32)
+  install(TARGETS zader-board RUNTIME DESTINATION ${zader_bin_dir})
+  list(APPEND zader_programs "${zader_bin_dir}/zader-board")
+  list(APPEND zader_man_sources zader-board.6)
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/data/Colision.tbl ${PROJECT_SOURCE_DIR}/data/zaderdata
         DESTINATION ${zader_data_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/zader.desktop
@@ -46,7 +56,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/desktop/zader.svg
 # compiler's .comment and .note sections, as Debian's own packages do.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program \"${zader_game_dir}/zader\" \"${zader_bin_dir}/zader-sim\")
+    foreach(program ${zader_programs})
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
                               --remove-section=.note
                               \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${program}\"
@@ -58,7 +68,7 @@ install(CODE "
 # the same bytes every time).
 set(zader_docs ${PROJECT_BINARY_DIR}/packaging)
 set(man_pages)
-foreach(page zader.6 zader-sim.6)
+foreach(page ${zader_man_sources})
   add_custom_command(OUTPUT ${zader_docs}/${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${zader_docs}
     COMMAND sh -c "gzip -9n -c \"$0\" >\"$1\"" ${PROJECT_SOURCE_DIR}/docs/man/${page}
@@ -126,7 +136,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   ""
   "The package holds the game in an SDL2 window (zader) and zader-sim, the same"
   "game on a headless machine driven by a script, which also replays the"
-  "window's records.")
+  "window's records. zader-board is the Hall of fame server: it takes the"
+  "records players send, proves each by replaying it through zader-sim, ranks"
+  "the proved games and can serve the browser version of the game beside them.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -41,10 +41,12 @@ LINT_PACKAGES=(clang-format-14 clang-tidy-14)
 # Clang's sanitizers, for ./test's second sanitizer build and the fuzz targets.
 SANITIZE_PACKAGES=(clang-14 libclang-rt-14-dev)
 
-# The Hall of fame server (board/): HTTP, its two databases, JSON, SHA-256 and its
-# tests' throwaway PostgreSQL cluster.
+# The Hall of fame server (board/), for ./play --web and the Debian package: HTTP, its
+# two databases, JSON, SHA-256 and the compressed listings. Its tests add a throwaway
+# PostgreSQL cluster.
 BOARD_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpq-dev nlohmann-json3-dev libssl-dev
-                postgresql)
+                libbrotli-dev zlib1g-dev)
+BOARD_TEST_PACKAGES=(postgresql)
 
 # The browser build and its tests: emcc, node for the optimiser and the tests, and
 # Chromium for them to drive. npm comes with some builds of nodejs and is a package

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the downloads in dist/, each named by the version of CMakeLists.txt's project():
-#   zader_VERSION_amd64.deb             the Debian package (build-deb/, hardened)
+#   zader_VERSION_amd64.deb             the Debian package (build-deb/, hardened), with
+#                                       the Hall of fame server zader-board
 #   zader-VERSION-windows-x86_64.zip    the Windows build (scripts/windows_build.sh)
 #   zader-VERSION-web.tar.gz            the page as served, from build-web/, and LICENSE
 # Usage: scripts/release.sh [deb] [windows] [web]    (all three without a word)
@@ -27,9 +28,10 @@ jobs="$(nproc)"
 # A build folder of its own with Debian's hardening flags (all of them), CMake adding
 # none of its own (build type None, as Debian builds its packages); CPack's DEB
 # generator then installs it as Debian lays out a game, strips it and writes the
-# package with the dependencies dpkg-shlibdeps finds.
+# package with the dependencies dpkg-shlibdeps finds. The package carries zader-board
+# (the board is for Linux hosts: the Windows zip does not).
 release_deb() {
-    ensure_packages "${BUILD_PACKAGES[@]}" "${RELEASE_PACKAGES[@]}"
+    ensure_packages "${BUILD_PACKAGES[@]}" "${RELEASE_PACKAGES[@]}" "${BOARD_PACKAGES[@]}"
     local build="$here/build-deb"
     local cxxflags ldflags
     cxxflags="$(cd "$here" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)"
@@ -43,7 +45,7 @@ release_deb() {
     local pass
     for pass in layers maps; do
         cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=None -DZADER_TESTS=OFF \
-            -DZADER_DEBIAN_LAYOUT=ON "-DCMAKE_CXX_FLAGS=$cxxflags" \
+            -DZADER_BOARD=ON -DZADER_DEBIAN_LAYOUT=ON "-DCMAKE_CXX_FLAGS=$cxxflags" \
             "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" "${maintainer[@]}" >"$build.configure.log" 2>&1 ||
             { cat "$build.configure.log" >&2; exit 1; }
         [ "$pass" = maps ] || cxxflags+="$(layer_prefix_maps "$build")"

@@ -1,10 +1,13 @@
 // The board's pure parts: the names of records and games, the name and key rules, the
-// rate limiter, the verdict's reader and the periods.
+// rate limiter, the verdict's reader, the periods and the page's paths and encodings.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
 
+#include "board/page_files.h"
 #include "board/players.h"
 #include "board/rate_limit.h"
 #include "board/record_text.h"
@@ -239,6 +242,77 @@ TEST(BoardPeriods, UtcDayAndMonth) {
     EXPECT_EQ(PeriodStart(Period::Today, when), kNewYear + 13 * 86400);
     EXPECT_EQ(PeriodStart(Period::Month, when), kNewYear);
     EXPECT_EQ(PeriodStart(Period::Month, kNewYear - 1), kNewYear - 31 * 86400);
+}
+
+// Each row: an Accept-Encoding header and the encodings it takes, as the page's own
+// server reads it.
+TEST(BoardPage, AcceptedEncodings) {
+    const struct {
+        const char* header;
+        std::set<std::string> taken;
+    } kCases[] = {
+        {"", {}},
+        {"gzip, deflate, br", {"gzip", "deflate", "br"}},
+        {"BR;q=1.0, GZip", {"br", "gzip"}},
+        {"br;q=0, gzip;q=0.5", {"gzip"}},
+        {"br; q=0.000, gzip", {"gzip"}},
+        {"*", {"*"}},
+        {" , identity ,", {"identity"}},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(AcceptedEncodings(c.header), c.taken) << c.header;
+    }
+}
+
+// Each row: a request target and the names it leads to, none when it is refused.
+TEST(BoardPage, PathNames) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* target;
+        std::optional<Names> names;
+    } kCases[] = {
+        {"/", Names{"index.html"}},
+        {"/zader.wasm?v=3#top", Names{"zader.wasm"}},
+        {"/sub/", Names{"sub", "index.html"}},
+        {"/a%20b.js", Names{"a b.js"}},
+        {"/%C3%A9.js", Names{"\xC3\xA9.js"}},
+        {"index.html", std::nullopt},
+        {"//", std::nullopt},
+        {"/sub//x", std::nullopt},
+        {"/..", std::nullopt},
+        {"/sub/../index.html", std::nullopt},
+        {"/%2e%2e/secret", std::nullopt},
+        {"/a%2Fb", std::nullopt},
+        {"/a%5Cb", std::nullopt},
+        {"/a%00.js", std::nullopt},
+        {"/%", std::nullopt},
+        {"/%zz", std::nullopt},
+        {"/%c0%ae", std::nullopt},
+        {"/%e2%82", std::nullopt},
+        {"/%ed%a0%80", std::nullopt},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(PagePathNames(c.target), c.names) << c.target;
+    }
+}
+
+TEST(BoardPage, ContentTypes) {
+    const struct {
+        const char* name;
+        const char* type;
+    } kCases[] = {
+        {"/page/index.html", "text/html; charset=utf-8"},
+        {"/page/zader.js", "text/javascript; charset=utf-8"},
+        {"/page/zader.wasm", "application/wasm"},
+        {"/page/manifest.webmanifest", "application/manifest+json"},
+        {"/page/icon-192.png", "image/png"},
+        {"/page/favicon.svg", "image/svg+xml"},
+        {"/page/notes.txt", "application/octet-stream"},
+        {"/page.d/README", "application/octet-stream"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(PageContentType(c.name), c.type) << c.name;
+    }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 # root (whose path holds a space) the installed zader opens its window under Xvfb
 # and draws the title, started from / and from a folder whose name holds a space, with
 # the per-user directory made and filled; the installed zader-sim plays every scenario
-# to the expected output, and both programs give the package's version.
+# to the expected output, and the three programs (zader-board too) give the package's
+# version.
 # Usage: deb_test.sh PACKAGE.deb SOURCE_DIR
 set -euo pipefail
 source "$(dirname "$(readlink -f "$0")")/../window/window_support.sh"
@@ -36,10 +37,11 @@ version="$(dpkg-deb -f "$deb" Version)"
 root="$work/fresh root"
 mkdir "$root"
 dpkg -x "$deb" "$root"
-for file in usr/games/zader usr/games/zader-sim usr/libexec/zader/zader \
+for file in usr/games/zader usr/games/zader-sim usr/games/zader-board usr/libexec/zader/zader \
     usr/share/games/zader/Colision.tbl usr/share/games/zader/zaderdata \
     usr/share/doc/zader/copyright usr/share/doc/zader/changelog.gz \
     usr/share/man/man6/zader.6.gz usr/share/man/man6/zader-sim.6.gz \
+    usr/share/man/man6/zader-board.6.gz \
     usr/share/applications/zader.desktop usr/share/icons/hicolor/scalable/apps/zader.svg; do
     [ -e "$root/$file" ] || fail "the package has no /$file"
 done
@@ -48,7 +50,7 @@ desktop-file-validate "$root/usr/share/applications/zader.desktop" ||
 grep -q '^Keywords=.' "$root/usr/share/applications/zader.desktop" || fail "no Keywords="
 # The man pages as man itself reads them, with its warnings (as lintian runs it), and
 # their one-line summaries as whatis and apropos index them.
-for page in zader zader-sim; do
+for page in zader zader-sim zader-board; do
     file="$root/usr/share/man/man6/$page.6.gz"
     warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
         man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null)"
@@ -62,6 +64,8 @@ done
     fail "zader-sim --version is not the package's $version"
 [ "$(HOME="$work/version home" "$root/usr/games/zader" --version)" = "zader $version" ] ||
     fail "zader --version is not the package's $version"
+[ "$("$root/usr/games/zader-board" --version)" = "zader-board $version" ] ||
+    fail "zader-board --version is not the package's $version"
 
 # Lit pixels where the title's logo stands (x 110..530, y 60..160), as the window test
 # counts them, once there are more than 100 or after 4 s.

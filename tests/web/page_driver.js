@@ -6,7 +6,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {spawnSync} = require('child_process');
+const {spawn, spawnSync} = require('child_process');
 const puppeteer = require('puppeteer-core');
 const {serve} = require('../../scripts/web_server.js');
 
@@ -19,10 +19,55 @@ const kTimerHz = 1193182;
 const kFastDivisor = 15360;  // the game's timer divisor: 77.68 ticks a second
 const kTickSeconds = kFastDivisor / kTimerHz;
 
-// Starts the server (of `pageDir`) and the browser; `close` ends both.
+// With ZADER_BOARD (a zader-board program) the page is served by a board of its own,
+// as `./play --web` serves it, rather than by scripts/web_server.js.
+const kBoard = process.env.ZADER_BOARD || '';
+
+// A board serving `pageDir` on a free port, with its database and proofs in a fresh
+// folder and the shipped Colision.tbl; resolves once it prints its address, to the
+// address and `close`, which stops it (SIGTERM) and removes the folder.
+function startBoard(pageDir, board = kBoard) {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'zader-board-page-'));
+  const child = spawn(board, ['--port', '0', '--page', pageDir, '--workers', '1',
+                              '--database', path.join(work, 'board.sqlite'),
+                              '--table', path.join(kSourceDir, 'data/Colision.tbl')],
+                      {stdio: ['ignore', 'pipe', 'inherit']});
+  const ended = new Promise((resolve) => child.on('exit', (code, signal) => resolve(code ?? signal)));
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.once('error', reject);
+    ended.then((code) => reject(new Error(`zader-board ended before it listened (${code})`)));
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const line = out.split('\n')[0];
+      if (out.includes('\n') && /^http:\/\/127\.0\.0\.1:[0-9]+\/$/.test(line)) {
+        resolve({
+          url: line,
+          close: async () => {
+            child.kill('SIGTERM');
+            await ended;
+            fs.rmSync(work, {recursive: true, force: true});
+          },
+        });
+      }
+    });
+  });
+}
+
+// Starts the server (of `pageDir`: the page's own, or a board with ZADER_BOARD) and
+// the browser; `close` ends both.
 async function start(pageDir = kPageDir) {
-  const server = await serve(pageDir, 0);
-  const url = `http://127.0.0.1:${server.address().port}/`;
+  let url;
+  let stopServer;
+  if (kBoard) {
+    const board = await startBoard(pageDir);
+    url = board.url;
+    stopServer = board.close;
+  } else {
+    const server = await serve(pageDir, 0);
+    url = `http://127.0.0.1:${server.address().port}/`;
+    stopServer = () => new Promise((resolve) => server.close(resolve));
+  }
   const browser = await puppeteer.launch({
     executablePath: kChromium,
     headless: true,
@@ -34,9 +79,61 @@ async function start(pageDir = kPageDir) {
     browser,
     close: async () => {
       await browser.close();
-      await new Promise((resolve) => server.close(resolve));
+      await stopServer();
     },
   };
+}
+
+// A first load in a fresh context, as the page's own requests go over the wire (the
+// worker's precache, a target of its own, aside): each file once, its bytes as they
+// came, headers included. It ends at the title once no request is under way, or with
+// `idleMs`, once the network has been idle that long (the benchmark's wider net).
+// Resolves to the total and each file's name, bytes and Content-Encoding.
+async function firstLoad(session, {idleMs = 0} = {}) {
+  const context = await session.browser.createBrowserContext();
+  const page = await context.newPage();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  const answers = new Map();
+  const files = [];
+  const underWay = new Set();
+  let quiet = null;
+  const ended = (id) => {
+    underWay.delete(id);
+    if (underWay.size === 0 && quiet) {
+      quiet();
+    }
+  };
+  cdp.on('Network.requestWillBeSent', (e) => {
+    if (e.request.url.startsWith('http')) {
+      underWay.add(e.requestId);  // not the page's own blobs, which never go out
+    }
+  });
+  cdp.on('Network.responseReceived', (e) => {
+    const headers = Object.fromEntries(Object.entries(e.response.headers)
+                                           .map(([k, v]) => [k.toLowerCase(), v]));
+    answers.set(e.requestId, {name: new URL(e.response.url).pathname.slice(1) || 'index.html',
+                              encoding: headers['content-encoding'] || 'none'});
+  });
+  cdp.on('Network.loadingFinished', (e) => {
+    const answer = answers.get(e.requestId);
+    if (answer) {
+      files.push(Object.assign({bytes: e.encodedDataLength}, answer));
+    }
+    ended(e.requestId);
+  });
+  cdp.on('Network.loadingFailed', (e) => ended(e.requestId));
+  await page.goto(session.url);
+  await waitForPhase(page, 0);
+  if (idleMs > 0) {
+    await page.waitForNetworkIdle({idleTime: idleMs});
+  } else if (underWay.size > 0) {
+    await new Promise((resolve) => {
+      quiet = resolve;
+    });
+  }
+  await context.close();
+  return {total: files.reduce((sum, f) => sum + f.bytes, 0), files};
 }
 
 // What every file of page tests sets up: one server and browser for all its tests
@@ -325,8 +422,8 @@ async function dropFile(page, name, text) {
 }
 
 module.exports = {
-  kSourceDir, kPageDir, kChromium, kTimerHz, kFastDivisor, kTickSeconds,
-  start, sharedSession, openPage, waitForPhase, waitForFrames, waitFramesMore, waitForKey, waitForKeyBytes,
+  kSourceDir, kPageDir, kChromium, kBoard, kTimerHz, kFastDivisor, kTickSeconds,
+  start, startBoard, firstLoad, sharedSession, openPage, waitForPhase, waitForFrames, waitFramesMore, waitForKey, waitForKeyBytes,
   keyBytes, sleep, runSim, tap, touchScreen, buttonCentre, touchTap, shownText, replayEnd,
   programOutput, dropFile,
 };

@@ -57,17 +57,28 @@ add_test(NAME web.Journal
 set_tests_properties(web.Journal PROPERTIES TIMEOUT 600 ENVIRONMENT
   "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 
-# The Hall of fame in the page (hall.js) against a real zader-board on SQLite, with the
-# native zader-sim as its verifier: both from the native build built with -DZADER_BOARD=ON
-# (skipped where it has none).
-set(ZADER_NATIVE_BUILD "${PROJECT_SOURCE_DIR}/build" CACHE PATH
-    "The native build whose zader-board and zader-sim the page's Hall of fame test runs")
-add_test(NAME web.HallOfFame
-         COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/hall_test.js
-         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
-set_tests_properties(web.HallOfFame PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT
-  "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR};\
+# The page with a board: a native build of this tree configured with -DZADER_BOARD=ON
+# (./test gives its own build) lends its zader-board and zader-sim.
+set(ZADER_NATIVE_BUILD "" CACHE PATH
+    "A native build with zader-board, for the page's tests with a board (empty: left out)")
+if(ZADER_NATIVE_BUILD)
+  # The page as ./play --web serves it, from zader-board.
+  add_test(NAME web.BoardPage
+           COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/board_page_test.js
+           WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
+  set_tests_properties(web.BoardPage PROPERTIES TIMEOUT 300 ENVIRONMENT
+    "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZADER_BOARD=${ZADER_NATIVE_BUILD}/zader-board")
+  # The Hall of fame in the page (hall.js) against a real zader-board on SQLite, with the
+  # native zader-sim as its verifier (skipped where that build has no board).
+  add_test(NAME web.HallOfFame
+           COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/hall_test.js
+           WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
+  set_tests_properties(web.HallOfFame PROPERTIES TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT
+    "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR};\
 ZADER_BOARD_EXE=${ZADER_NATIVE_BUILD}/zader-board;ZADER_NATIVE_SIM=${ZADER_NATIVE_BUILD}/zader-sim")
+else()
+  message(STATUS "ZADER_NATIVE_BUILD is empty: the page's tests with a board are left out")
+endif()
 
 # Every test of the browser build is labelled `web` (the records' also `records`).
 get_property(web_tests DIRECTORY PROPERTY TESTS)
