@@ -539,7 +539,8 @@ private:
         if (!record) {
             return Refuse(res, 404, "only proved records are served");
         }
-        res.set_content(*record, "text/plain; charset=us-ascii");
+        // Up to 16 MB: cpp-httplib's own Brotli, at its slowest level, would take seconds.
+        SendEncoded(req, res, *record, "text/plain; charset=us-ascii");
     }
 
     // Reads the listing's query; false (with the answer made) when it is malformed.
@@ -647,11 +648,11 @@ private:
         for (const EntryRow& row : store_.Board(query)) {
             entries.push_back(EntryJson(row, viewer));
         }
-        Answer(res, 200,
-               {{"rank", entry->rank},
-                {"entry", EntryJson(*entry, viewer)},
-                {"rules", entry->rules},
-                {"entries", entries}});
+        const json body = {{"rank", entry->rank},
+                           {"entry", EntryJson(*entry, viewer)},
+                           {"rules", entry->rules},
+                           {"entries", entries}};
+        SendEncoded(req, res, body.dump() + "\n", "application/json");
     }
 
     void Mine(const httplib::Request& req, httplib::Response& res) {
@@ -663,7 +664,7 @@ private:
         for (const EntryRow& entry : store_.PlayerEntries(viewer, kMaxOwnEntries)) {
             entries.push_back(EntryJson(entry, viewer));
         }
-        Answer(res, 200, {{"entries", entries}});
+        SendEncoded(req, res, json({{"entries", entries}}).dump() + "\n", "application/json");
     }
 
     void Metrics(httplib::Response& res) {
