@@ -112,6 +112,15 @@ test('Phone/TheButtonsHideAfterAKeyComeBackOnATouchAndGoFullScreen', async () =>
   await touch.set(1, ...await d.buttonCentre(page, 'Full screen'));
   await touch.lift(1);
   await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000});
+  // Full screen keeps the touch buttons: a tap on each still reaches it.
+  assert.deepEqual(await page.evaluate(() => [...document.querySelectorAll('#pad button')]
+      .filter((b) => b.checkVisibility())
+      .filter((b) => {
+        const r = b.getBoundingClientRect();
+        const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return !top || !b.contains(top);
+      })
+      .map((b) => b.getAttribute('aria-label') || b.textContent)), []);
 });
 
 for (const size of kSizes) {
@@ -210,6 +219,21 @@ function layoutFaults(state) {
     const close = list.querySelector('button[aria-label=Close]');
     if (!close || !close.checkVisibility()) {
       found.push('the list has no close button');
+    }
+    // Nothing of the page's stands over the list: a tap at the centre of each of its
+    // buttons that shows within it reaches the list.
+    for (const b of list.querySelectorAll('button, select')) {
+      const c = b.getBoundingClientRect();
+      const x = c.left + c.width / 2;
+      const y = c.top + c.height / 2;
+      if (b.checkVisibility() && x > Math.max(r.left, 0) && x < Math.min(r.right, innerWidth) &&
+          y > Math.max(r.top, 0) && y < Math.min(r.bottom, innerHeight)) {
+        const top = document.elementFromPoint(x, y);
+        if (!top || !list.contains(top)) {
+          found.push(`${b.getAttribute('aria-label') || b.textContent} of the list is under ` +
+                     (top ? top.getAttribute('aria-label') || top.textContent || top.id : 'nothing'));
+        }
+      }
     }
     const rows = list.querySelectorAll(state.best ? 'tr' : '.entry').length;
     if (rows !== (state.best ? 11 : 50)) {

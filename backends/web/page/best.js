@@ -416,9 +416,8 @@
   });
 
   document.addEventListener('DOMContentLoaded', function() {
-    var stage = document.getElementById('stage');
-    stage.appendChild(toggle);
-    stage.appendChild(panel);
+    document.getElementById('stage').appendChild(toggle);
+    document.body.appendChild(panel);  // over the touch buttons, as the Hall of fame is
     if (stored('zader-board-outbox', []).length) {
       hall(function() {});
     }

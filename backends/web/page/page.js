@@ -114,8 +114,9 @@
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(function() {});
+    } else if (document.documentElement.requestFullscreen) {
+      // The whole page, so that the touch buttons and the lists stay with the picture.
+      document.documentElement.requestFullscreen().catch(function() {});
     }
   }
 
@@ -138,7 +139,7 @@
     e.currentTarget.blur();  // keys go to the game, not to the button
   });
 
-  if (!stage.requestFullscreen) {
+  if (!document.documentElement.requestFullscreen) {
     document.body.classList.add('no-fullscreen');
   }
 
