@@ -151,6 +151,9 @@ void RasteriseMajor(int64_t a0, int64_t b0, int64_t a1, int64_t b1, int64_t limi
 }
 
 void DrawLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (machine.drawingLeftOut) {
+        return;
+    }
     machine.screenChanged = true;
     const int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
     const int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
@@ -229,7 +232,7 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void PutPixel(int16_t x, int16_t y, int colour) {
-    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
+    if (!machine.drawingLeftOut && x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
         Plot(x, y, static_cast<uint8_t>(colour & 15));
         machine.screenChanged = true;
     }

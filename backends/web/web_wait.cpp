@@ -97,6 +97,7 @@ void BackendWait(WaitReason reason) {
     Driver().OnWait(reason);  // a replay's keys come in here, as the record took them
     waitedThisFrame = true;
     HoldPageClock(Driver().FastForward());
+    machine.drawingLeftOut = Driver().DrawingUnseen();
     if (Driver().FastForward()) {
         if (++fastWaits % kFastYieldWaits == 0) {
             WebTakeKeys();
@@ -130,6 +131,9 @@ void BackendWait(WaitReason reason) {
 
 void BackendFrameEnd() {
     HoldPageClock(Driver().FastForward());
+    // What the game draws far from the game a replay shows would cost most of its
+    // fast-forward's time: lines into a picture no one sees.
+    machine.drawingLeftOut = Driver().DrawingUnseen();
     // When the frame wait returned on the page's clock: a frame of a catch-up is as
     // late as the clock was held back.
     RecordFrame(frameRecord, machine.frameTickClock, BackendClock() + machine.heldClock.held,
