@@ -26,6 +26,10 @@ public:
     // True while the program is to run at full speed: the backend's waits then neither
     // sleep nor show the screen (a replay on its way to the game it is to show).
     virtual bool FastForward() const { return false; }
+    // True while nothing the program draws now can be seen: a fast-forward far enough
+    // from what it is to show that the screen is cleared before anything is shown. A
+    // backend may then leave the drawing out (machine.drawingLeftOut).
+    virtual bool DrawingUnseen() const { return false; }
 
     // True while the driver presses the keys (a replay): the player's keyboard and
     // gamepads then reach only OnPlayerKey.

@@ -118,24 +118,42 @@ void RasteriseMajor(int64_t a0, int64_t b0, int64_t a1, int64_t b1, int64_t limi
     }
     const int64_t den = 2 * da;
     const int64_t num = 2 * iLo * db + da;
-    int64_t b = b0 + sb * (num / den);
-    int64_t error = num % den;
+    // From here every number fits 32 bits: the steps run over the screen only, and the
+    // end points are the game's 16-bit ones, so den is below 2^18.
+    const auto first = static_cast<int32_t>(a0 + iLo);
+    const auto last = static_cast<int32_t>(a0 + iHi);
+    const auto den32 = static_cast<int32_t>(den);
+    const auto rise = static_cast<int32_t>(2 * db);
+    const auto sb32 = static_cast<int32_t>(sb);
+    auto b = static_cast<int32_t>(b0 + sb * (num / den));
+    auto error = static_cast<int32_t>(num % den);
     const uint8_t colour = machine.colour;
-    for (int64_t i = iLo; i <= iHi; ++i) {
-        if constexpr (kXMajor) {
-            Plot(static_cast<int>(a0 + i), static_cast<int>(b), colour);
-        } else {
-            Plot(static_cast<int>(b), static_cast<int>(a0 + i), colour);
+    // The tiles of one row of tiles are gathered, and marked when the line leaves it.
+    uint32_t tileRow = static_cast<uint32_t>(kXMajor ? b : first) / kTileSize;
+    uint64_t tiles = 0;
+    for (int32_t a = first; a <= last; ++a) {
+        const auto x = static_cast<uint32_t>(kXMajor ? a : b);
+        const auto y = static_cast<uint32_t>(kXMajor ? b : a);
+        if (y / kTileSize != tileRow) {
+            machine.dirtyTiles[tileRow] |= tiles;
+            tileRow = y / kTileSize;
+            tiles = 0;
         }
-        error += 2 * db;
-        if (error >= den) {
-            error -= den;
-            b += sb;
+        machine.pixels[y][x] = colour;
+        tiles |= uint64_t{1} << (x / kTileSize);
+        error += rise;
+        if (error >= den32) {
+            error -= den32;
+            b += sb32;
         }
     }
+    machine.dirtyTiles[tileRow] |= tiles;
 }
 
 void DrawLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    if (machine.drawingLeftOut) {
+        return;
+    }
     machine.screenChanged = true;
     const int64_t adx = x1 >= x0 ? x1 - x0 : x0 - x1;
     const int64_t ady = y1 >= y0 ? y1 - y0 : y0 - y1;
@@ -214,7 +232,7 @@ void Line(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
 }
 
 void PutPixel(int16_t x, int16_t y, int colour) {
-    if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
+    if (!machine.drawingLeftOut && x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
         Plot(x, y, static_cast<uint8_t>(colour & 15));
         machine.screenChanged = true;
     }

@@ -20,6 +20,9 @@ struct Machine {
     int16_t cursorX, cursorY;
     bool graphicsOpen;
     bool screenChanged;  // set by every drawing call, cleared by a backend's present
+    // While set, lines and pixels are not drawn: a backend sets it while what the game
+    // draws goes unseen (MachineDriver::DrawingUnseen). Clearing the screen still clears.
+    bool drawingLeftOut;
     // Which 16 x 16 tiles changed since the last present: bit x/16 of row y/16.
     uint64_t dirtyTiles[kScreenHeight / 16];
 

@@ -48,10 +48,10 @@ BOARD_PACKAGES=(libcpp-httplib-dev libsqlite3-dev libpq-dev nlohmann-json3-dev l
                 libbrotli-dev zlib1g-dev)
 BOARD_TEST_PACKAGES=(postgresql)
 
-# The browser build and its tests: emcc, node for the optimiser and the tests, and
-# Chromium for them to drive. npm comes with some builds of nodejs and is a package
-# of its own with Debian's.
-WEB_PACKAGES=(emscripten nodejs chromium)
+# The browser build and its tests: emcc, node for the optimiser and the tests, terser
+# to make the page's scripts small, and Chromium for the tests to drive. npm comes
+# with some builds of nodejs and is a package of its own with Debian's.
+WEB_PACKAGES=(emscripten nodejs terser chromium)
 ensure_web_packages() {
     ensure_packages "${WEB_PACKAGES[@]}"
     if ! command -v npm >/dev/null; then

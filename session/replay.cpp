@@ -22,6 +22,9 @@ namespace {
 // Escape held this long ends a replay (the keyboard has no other say in it).
 constexpr uint64_t kEscapeHoldClocks = kTimerInputHz;
 constexpr int kEscapeCode = 1;
+// A game starts on a cleared screen (StartNewGame), at most a few frames before its
+// phase is play: nothing drawn more than this many frames before it is ever seen.
+constexpr uint64_t kFramesDrawnBeforeShown = 1024;
 
 // The script runner, with the window's say in it: the player's keys are the record's,
 // but for Escape held for a second; closing the window quits.
@@ -40,6 +43,9 @@ public:
     }
     bool PressesKeys() const override { return true; }
     bool FastForward() const override { return machine.framesEnded < shownFrom_; }
+    bool DrawingUnseen() const override {
+        return machine.framesEnded + kFramesDrawnBeforeShown < shownFrom_;
+    }
     void OnPlayerKey(int code, bool down) override {
         if (code == kEscapeCode) {
             escapeSince_ = down ? std::max<uint64_t>(BackendClock(), 1) : 0;
@@ -97,6 +103,7 @@ bool StartReplayOf(const std::string& name, std::string text, int game, std::str
 }
 
 void EndReplay(int code, bool replayStopped) {
+    machine.drawingLeftOut = false;
     if (replay != nullptr) {
         if (!replayStopped) {
             replay->ProgramEnded(code);

@@ -1,19 +1,46 @@
 // Writes the page's generated files once the game is built: the app icons (PNG, drawn
 // from the outlines of the desktop icon, desktop/zader.svg, as the window's built-in
-// icon is), the service worker (sw.js from page/sw.js), its cache named by the version
-// and a hash of every file of this build, which it checks each file against; and a gzip
+// icon is); the page's scripts and its HTML made small in place (terser, Debian's);
+// the service worker (sw.js from page/sw.js), its cache named by the version and a
+// hash of every file of this build, which it checks each file against; and a gzip
 // copy (NAME.gz) of each text and wasm file, and a Brotli one (NAME.br) where node's
 // zlib has Brotli, that a server may send to a browser that takes them.
 //
 //   node page_build.js PAGE_DIR ICON_SVG WORKER_TEMPLATE VERSION
+//
+// Sections: terser | icons | small scripts and HTML | service worker | compressed copies
 'use strict';
 
 const crypto = require('crypto');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
+const {spawnSync} = require('child_process');
 
 const [pageDir, iconSvg, workerTemplate, version] = process.argv.slice(2);
+
+// ---------------------------------------------------------------- terser
+// Debian keeps terser and the modules it needs in its own folder, which node searches
+// only when NODE_PATH names it: without it, this script runs itself again with it.
+const kDebianModules = '/usr/share/nodejs';
+
+function loadTerser() {
+  try {
+    return require('terser');
+  } catch (error) {
+    const searched = (process.env.NODE_PATH || '').split(path.delimiter);
+    if (searched.includes(kDebianModules)) {
+      throw new Error(`terser is needed to build the page (Debian's package terser): ${error}`);
+    }
+    const env = Object.assign({}, process.env, {
+      NODE_PATH: [kDebianModules, ...searched.filter((p) => p !== '')].join(path.delimiter),
+    });
+    const run = spawnSync(process.execPath, process.argv.slice(1), {env, stdio: 'inherit'});
+    process.exit(run.status === null ? 1 : run.status);
+  }
+}
+
+const terser = loadTerser();
 
 // ---------------------------------------------------------------- icons
 // The SVG's polylines, each with its colour, stroke width and translate/scale.
@@ -176,40 +203,83 @@ fs.writeFileSync(path.join(pageDir, 'icon-192.png'), png(192, drawIcon(strokes, 
 // The maskable one: the outlines inside the central circle of 80 % that every mask keeps.
 fs.writeFileSync(path.join(pageDir, 'icon-512.png'), png(512, drawIcon(strokes, 512, 0.75)));
 
+// ---------------------------------------------------------------- small scripts and HTML
+// Each script without its comments and spaces, its local names shortened (the global
+// ones stay: the page's scripts and the tests call each other by them). A script made
+// small already, by an earlier run over the same folder, comes out the same.
+async function minifyScript(code) {
+  const result = await terser.minify(code, {compress: {passes: 2}, mangle: true,
+                                            format: {comments: false}});
+  return result.code;
+}
+
+// The HTML without its comments, the style sheet without its comments and runs of
+// spaces, every line without its indent. Nothing of the page is preformatted text but
+// the program's text screen, which the page fills in itself.
+function minifyHtml(html) {
+  return html.replace(/<!--[\s\S]*?-->/g, '')
+      .replace(/<style>([\s\S]*?)<\/style>/g, (_, css) => '<style>' +
+               css.replace(/\/\*[\s\S]*?\*\//g, '').replace(/\s+/g, ' ')
+                   .replace(/ ?([{};]) ?/g, '$1').replace(/([:,]) /g, '$1').trim() + '</style>')
+      .split('\n').map((line) => line.trim()).filter((line) => line !== '').join('\n') + '\n';
+}
+
+// The page's scripts but the worker (made from its template below) and its HTML.
+async function minifyPage() {
+  for (const name of fs.readdirSync(pageDir).sort()) {
+    const file = path.join(pageDir, name);
+    if (name.endsWith('.js') && name !== 'sw.js') {
+      fs.writeFileSync(file, await minifyScript(fs.readFileSync(file, 'utf8')));
+    } else if (name.endsWith('.html')) {
+      fs.writeFileSync(file, minifyHtml(fs.readFileSync(file, 'utf8')));
+    }
+  }
+}
+
 // ---------------------------------------------------------------- service worker
 // The compressed copies are the same files: the worker fetches the names alone.
 const packed = (name) => name.endsWith('.gz') || name.endsWith('.br');
-const files = {};
-for (const name of fs.readdirSync(pageDir).sort()) {
-  if (name !== 'sw.js' && !packed(name) && fs.statSync(path.join(pageDir, name)).isFile()) {
-    files[name] = crypto.createHash('sha256').update(fs.readFileSync(path.join(pageDir, name)))
-                      .digest('hex');
+
+async function writeWorker() {
+  const files = {};
+  for (const name of fs.readdirSync(pageDir).sort()) {
+    if (name !== 'sw.js' && !packed(name) && fs.statSync(path.join(pageDir, name)).isFile()) {
+      files[name] = crypto.createHash('sha256').update(fs.readFileSync(path.join(pageDir, name)))
+                        .digest('hex');
+    }
   }
+  const build = crypto.createHash('sha256').update(JSON.stringify(files)).digest('hex');
+  const worker = fs.readFileSync(workerTemplate, 'utf8')
+                     .replace('@CACHE@', `zader-${version}-${build.slice(0, 16)}`)
+                     .replace('@FILES@', JSON.stringify(files));
+  fs.writeFileSync(path.join(pageDir, 'sw.js'), await minifyScript(worker));
 }
-const build = crypto.createHash('sha256').update(JSON.stringify(files)).digest('hex');
-const worker = fs.readFileSync(workerTemplate, 'utf8')
-                   .replace('@CACHE@', `zader-${version}-${build.slice(0, 16)}`)
-                   .replace('@FILES@', JSON.stringify(files, null, 2));
-fs.writeFileSync(path.join(pageDir, 'sw.js'), worker);
 
 // ---------------------------------------------------------------- compressed copies
-// Those of an earlier build first, so that none is left of a file that is gone.
-for (const name of fs.readdirSync(pageDir)) {
-  if (packed(name)) {
-    fs.rmSync(path.join(pageDir, name));
+function writeCompressedCopies() {
+  // Those of an earlier build first, so that none is left of a file that is gone.
+  for (const name of fs.readdirSync(pageDir)) {
+    if (packed(name)) {
+      fs.rmSync(path.join(pageDir, name));
+    }
+  }
+  const kCompressed = ['.html', '.js', '.wasm', '.svg', '.webmanifest', '.json', '.css'];
+  for (const name of fs.readdirSync(pageDir).sort()) {
+    if (!kCompressed.includes(path.extname(name))) {
+      continue;
+    }
+    const data = fs.readFileSync(path.join(pageDir, name));
+    fs.writeFileSync(path.join(pageDir, name + '.gz'), zlib.gzipSync(data, {level: 9}));
+    if (zlib.brotliCompressSync) {
+      fs.writeFileSync(path.join(pageDir, name + '.br'), zlib.brotliCompressSync(data, {
+        params: {[zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
+                 [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length},
+      }));
+    }
   }
 }
-const kCompressed = ['.html', '.js', '.wasm', '.svg', '.webmanifest', '.json', '.css'];
-for (const name of fs.readdirSync(pageDir).sort()) {
-  if (!kCompressed.includes(path.extname(name))) {
-    continue;
-  }
-  const data = fs.readFileSync(path.join(pageDir, name));
-  fs.writeFileSync(path.join(pageDir, name + '.gz'), zlib.gzipSync(data, {level: 9}));
-  if (zlib.brotliCompressSync) {
-    fs.writeFileSync(path.join(pageDir, name + '.br'), zlib.brotliCompressSync(data, {
-      params: {[zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
-               [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length},
-    }));
-  }
-}
+
+minifyPage().then(writeWorker).then(writeCompressedCopies).catch((error) => {
+  console.error(`page_build.js: ${error.stack || error}`);
+  process.exit(1);
+});

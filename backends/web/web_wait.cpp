@@ -42,8 +42,33 @@ uint64_t jumpedClocks = 0;
 constexpr unsigned kFastYieldWaits = 512;
 unsigned fastWaits = 0;
 
+// The page's clock stands still for the game while a replay fast-forwards: the game's
+// clock is then only the jumps from wake-up to wake-up, never the browser's time, and
+// the page is not asked for its clock at every wait and tick (a call out of the
+// program, a sixth of a fast-forward's time). Its milliseconds spent so are left out
+// of the game's clock from then on, so that the game goes on from where it stood.
+namespace {
+
+bool pageClockStill = false;
+double stillMs = 0.0;    // the page's clock, less what is left out, where it stands
+double leftOutMs = 0.0;  // the page's milliseconds spent in fast-forwards
+
+void HoldPageClock(bool still) {
+    if (still == pageClockStill) {
+        return;
+    }
+    if (still) {
+        stillMs = zader_page_clock_ms() - leftOutMs;
+    } else {
+        leftOutMs = zader_page_clock_ms() - stillMs;
+    }
+    pageClockStill = still;
+}
+
+}  // namespace
+
 uint64_t PageClock() {
-    const double ms = zader_page_clock_ms();
+    const double ms = pageClockStill ? stillMs : zader_page_clock_ms() - leftOutMs;
     return ms <= 0.0 ? 0 : static_cast<uint64_t>(ms * (kTimerInputHz / 1000.0));
 }
 
@@ -71,6 +96,8 @@ FrameRecord frameRecord;
 void BackendWait(WaitReason reason) {
     Driver().OnWait(reason);  // a replay's keys come in here, as the record took them
     waitedThisFrame = true;
+    HoldPageClock(Driver().FastForward());
+    machine.drawingLeftOut = Driver().DrawingUnseen();
     if (Driver().FastForward()) {
         if (++fastWaits % kFastYieldWaits == 0) {
             WebTakeKeys();
@@ -103,6 +130,10 @@ void BackendWait(WaitReason reason) {
 }
 
 void BackendFrameEnd() {
+    HoldPageClock(Driver().FastForward());
+    // What the game draws far from the game a replay shows would cost most of its
+    // fast-forward's time: lines into a picture no one sees.
+    machine.drawingLeftOut = Driver().DrawingUnseen();
     // When the frame wait returned on the page's clock: a frame of a catch-up is as
     // late as the clock was held back.
     RecordFrame(frameRecord, machine.frameTickClock, BackendClock() + machine.heldClock.held,

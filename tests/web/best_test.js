@@ -2,8 +2,9 @@
 // the browser's storage as a record that the wasm zader-sim proves (and the native one,
 // given ZADER_NATIVE_SIM); a kept record replays in the page to the state it was kept in,
 // a record of the native tests/records dropped onto the page and an hour's session of the
-// scripted player to their final dumps, each under its label and ending in words; Stop and
-// Escape held end a replay, which leaves the player's settings as they were; a file that
+// scripted player to their final dumps, each under its label and ending in words, the
+// last game's screen that of the whole session; Stop and Escape held end a replay,
+// which leaves the player's settings as they were; a file that
 // is empty, too big, not text or not a record says so on the page and the game plays on;
 // storage that is switched off or full keeps nothing and the list says so.
 'use strict';
@@ -135,6 +136,33 @@ test('BestGames/ARecordFileDroppedOntoThePageReplaysItsLastGame', {timeout: 9000
   const lines = (await d.programOutput(page)).filter((l) => l.startsWith('{'));
   assert.equal(same(lines[lines.length - 2]), same(record.match(/\n# final (.*)\n$/)[1]));
   assert.match(lines[lines.length - 1], /^\{"end":"exit","code":0,/);
+});
+
+// A replay leaves out what the game draws long before the game it shows, whose screen
+// is cleared first: the shown game still ends on the screen of the whole session, pixel
+// for pixel. The record's last game starts at its frame 19,098 and ends the session with
+// Escape at the game over, which draws nothing more; zader-sim takes its picture there
+// (the record as a plain script, which may say `raw`).
+test('BestGames/ADroppedRecordsLastGameEndsOnTheScreenOfTheWholeSession', {timeout: 150000},
+     async () => {
+  const record = fs.readFileSync(path.join(d.kSourceDir, 'tests/records/saucer_kill.rec'),
+                                 'latin1');
+  const commands = record.slice(0, record.lastIndexOf('\n# final ') + 1)
+                       .replace(/^(#! .*) --made-by \S+/, '$1');
+  assert.ok(commands.endsWith('down 1\nframes 1\n'));
+  const sim = d.runSim(commands.slice(0, -'down 1\nframes 1\n'.length) + 'raw end.raw\nquit\n');
+  const expected = sim.files['end.raw'];
+  assert.equal(expected.length, 640 * 480);
+  const {page} = await open();
+  await d.waitForPhase(page, 0);
+  await d.dropFile(page, 'saucer_kill.rec', record);
+  assert.equal(await d.replayEnd(page, 120000), `Replay over: ${points(lastNote(record).score)}`);
+  const shown = await page.evaluate(() => {
+    const at = Module._zader_test_pixels();
+    return Array.from(Module.HEAPU8.subarray(at, at + 640 * 480));
+  });
+  const differing = shown.filter((c, i) => c !== expected[i]).length;
+  assert.equal(differing, 0, `${differing} pixels differ from the whole session's`);
 });
 
 // The page's memory grows as a long record needs: an hour of the scripted player (past the

@@ -517,7 +517,8 @@ test('Phone/OfflineAReloadPlaysAndANewBuildReplacesTheCache', async () => {
 
     // A new build on the server: the next visit installs its worker, and once no page
     // of the old build is left, its files alone are served and the old cache is gone.
-    fs.appendFileSync(path.join(dir, 'index.html'), '<!-- the next build -->\n');
+    // (A paragraph, not a comment: the build takes the comments out of the page.)
+    fs.appendFileSync(path.join(dir, 'index.html'), '<p hidden>the next build</p>\n');
     rebuildWorker(dir);
     await first.page.evaluate(async () => {
       const registration = await navigator.serviceWorker.getRegistration();
