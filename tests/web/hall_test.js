@@ -219,8 +219,9 @@ test('HallOfFame/AKeptGameIsProvedRankedMarkedAsOwnAndAnEntryReplaysInThePage',
   assert.match(key, /^[0-9a-f]{32}$/);
   const second = await openAt(`${board.address}/`, {keys: [key]});
   await d.waitForPhase(second.page, 1);
-  await second.page.evaluate(() => ZaderBest.open(true));
-  await clickButton(second.page, '#best', 'Hall of fame');
+  // The button beside "Best games" opens the Hall of fame at once.
+  await clickButton(second.page, '#stage', 'Hall of fame');
+  assert.equal(await second.page.$eval('#best', (p) => p.hidden), true);
   assert.deepEqual((await hallRows(second.page, 2)).map((r) => r.mine), [false, false]);
   await clickButton(second.page, '#hall', 'Use a key from another device');
   await second.page.waitForFunction(() => document.querySelector('#hall .entry.mine') !== null,

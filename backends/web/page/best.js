@@ -245,6 +245,13 @@
     document.head.appendChild(script);
   }
 
+  function openHall() {
+    hall(function(h) {
+      open(false);
+      h.open(true);
+    });
+  }
+
   // A stored item read as JSON, else `none`.
   function stored(name, none) {
     try {
@@ -301,12 +308,7 @@
     var title = document.createElement('h2');
     title.textContent = 'Best games';
     heading.appendChild(title);
-    action(heading, 'Hall of fame', function() {
-      hall(function(h) {
-        open(false);
-        h.open(true);
-      });
-    });
+    action(heading, 'Hall of fame', openHall);
     var close = document.createElement('button');
     close.type = 'button';
     close.className = 'close';
@@ -401,6 +403,15 @@
     e.currentTarget.blur();  // keys go to the game, not to the button
     open(panel.hidden);
   });
+  var hallToggle = document.createElement('button');
+  hallToggle.id = 'hall-button';
+  hallToggle.type = 'button';
+  hallToggle.textContent = 'Hall of fame';
+  hallToggle.title = 'Games proved by replay on the board';
+  hallToggle.addEventListener('click', function(e) {
+    e.currentTarget.blur();
+    openHall();
+  });
 
   // A record file dropped anywhere on the page.
   document.addEventListener('dragover', function(e) {
@@ -417,6 +428,7 @@
 
   document.addEventListener('DOMContentLoaded', function() {
     document.getElementById('stage').appendChild(toggle);
+    document.getElementById('stage').appendChild(hallToggle);
     document.body.appendChild(panel);  // over the touch buttons, as the Hall of fame is
     if (stored('zader-board-outbox', []).length) {
       hall(function() {});
