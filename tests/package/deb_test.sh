@@ -67,19 +67,6 @@ done
 [ "$("$root/usr/games/zader-board" --version)" = "zader-board $version" ] ||
     fail "zader-board --version is not the package's $version"
 
-# Lit pixels where the title's logo stands (x 110..530, y 60..160), as the window test
-# counts them, once there are more than 100 or after 4 s.
-title_lit() {
-    local lit=0
-    for _ in $(seq 40); do
-        lit="$(xwd -silent -id "$1" | convert xwd:- -crop 420x101+110+60 -threshold 50% \
-                -format '%[fx:round(mean*w*h)]' info: 2>/dev/null || echo 0)"
-        [ "$lit" -gt 100 ] && break
-        sleep 0.1
-    done
-    echo "$lit"
-}
-
 # Starts the installed zader from the folder DIR with the environment given after it,
 # sees the title in its window, closes it and wants exit code 0.
 play_from() {

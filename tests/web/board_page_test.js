@@ -9,7 +9,6 @@
 const {test, before, after} = require('node:test');
 const assert = require('assert');
 const fs = require('fs');
-const net = require('net');
 const path = require('path');
 const zlib = require('zlib');
 const d = require('./page_driver.js');
@@ -25,32 +24,7 @@ let boardPort;
 let reference;
 let referencePort;
 
-// The whole answer to one request sent as written, on a connection of its own:
-// status, headers (lower-case names), the body's bytes and the answer's size.
-function send(port, method, target, headers = {}) {
-  return new Promise((resolve, reject) => {
-    const socket = net.connect(port, '127.0.0.1');
-    const chunks = [];
-    socket.on('data', (chunk) => chunks.push(chunk));
-    socket.on('error', reject);
-    socket.on('end', () => {
-      const all = Buffer.concat(chunks);
-      const split = all.indexOf('\r\n\r\n');
-      assert.ok(split > 0, `no header end in ${JSON.stringify(all.toString().slice(0, 200))}`);
-      const lines = all.subarray(0, split).toString('latin1').split('\r\n');
-      const fields = {};
-      for (const line of lines.slice(1)) {
-        const colon = line.indexOf(':');
-        fields[line.slice(0, colon).toLowerCase()] = line.slice(colon + 1).trim();
-      }
-      resolve({status: Number(lines[0].split(' ')[1]), headers: fields,
-               body: all.subarray(split + 4), bytes: all.length});
-    });
-    const extra = Object.entries(headers).map(([k, v]) => `${k}: ${v}\r\n`).join('');
-    socket.write(`${method} ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\n${extra}` +
-                 'Connection: close\r\n\r\n');
-  });
-}
+const {send} = require('./raw_http.js');
 
 // The page's files as the build wrote them, without their compressed copies.
 function pageFiles() {

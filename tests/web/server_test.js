@@ -14,6 +14,7 @@ const path = require('path');
 const readline = require('readline');
 const {spawn, spawnSync} = require('child_process');
 const zlib = require('zlib');
+const raw = require('./raw_http.js');
 
 const kServer = path.resolve(__dirname, '../../scripts/web_server.js');
 const kBigBytes = 8 << 20;
@@ -24,29 +25,9 @@ let port;
 let big;
 let packedText;
 
-// The whole answer to one request sent as written, on a connection of its own:
-// status, headers (lower-case names) and the body's bytes.
+// One request as written, to the server under test (raw_http.js).
 function send(method, target, extra = '') {
-  return new Promise((resolve, reject) => {
-    const socket = net.connect(port, '127.0.0.1');
-    const chunks = [];
-    socket.on('data', (chunk) => chunks.push(chunk));
-    socket.on('error', reject);
-    socket.on('end', () => {
-      const all = Buffer.concat(chunks);
-      const split = all.indexOf('\r\n\r\n');
-      assert.ok(split > 0, `no header end in ${JSON.stringify(all.toString().slice(0, 200))}`);
-      const lines = all.subarray(0, split).toString('latin1').split('\r\n');
-      const headers = {};
-      for (const line of lines.slice(1)) {
-        const colon = line.indexOf(':');
-        headers[line.slice(0, colon).toLowerCase()] = line.slice(colon + 1).trim();
-      }
-      resolve({status: Number(lines[0].split(' ')[1]), headers, body: all.subarray(split + 4)});
-    });
-    socket.write(`${method} ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\n${extra}` +
-                 'Connection: close\r\n\r\n');
-  });
+  return raw.send(port, method, target, extra);
 }
 
 // The server's peak resident memory so far, in bytes.
