@@ -9,7 +9,20 @@
 // storage that is switched off or full keeps nothing and the list says so.
 'use strict';
 
-const {test, before, after} = require('node:test');
+const nodeTest = require('node:test');
+const {before, after} = nodeTest;
+
+// The two long replays run as a CTest test of their own (web.BestGamesLongReplays) beside
+// the rest (web.BestGames): ZADER_BEST_PART=long runs only them, =rest every other test,
+// and without it the file runs whole.
+const kLongReplays = /^BestGames\/(ADroppedRecordsLastGameEndsOnTheScreen|AnHoursSession)/;
+function test(name, options, fn) {
+  const part = process.env.ZADER_BEST_PART;
+  const long = kLongReplays.test(name);
+  const runs = !part || (part === 'long') === long;
+  const other = long ? 'web.BestGamesLongReplays' : 'web.BestGames';
+  return nodeTest.test(name, {...options, skip: runs ? false : `run by ${other}`}, fn);
+}
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const os = require('os');

@@ -43,10 +43,17 @@ set_tests_properties(web.Page web.Phone PROPERTIES TIMEOUT 300 ENVIRONMENT
 
 # The best games in the page (best.js): kept, proved by zader-sim, replayed, refused; an
 # hour's session of the scripted player (zader-record-player for node) replayed.
+# The two long replays run as a test of their own, beside the rest (best_test.js picks
+# its half by ZADER_BEST_PART).
 add_test(NAME web.BestGames
-         COMMAND ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/best_test.js
+         COMMAND ${CMAKE_COMMAND} -E env ZADER_BEST_PART=rest
+                 ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/best_test.js
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
-set_tests_properties(web.BestGames PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE ENVIRONMENT
+add_test(NAME web.BestGamesLongReplays
+         COMMAND ${CMAKE_COMMAND} -E env ZADER_BEST_PART=long
+                 ${ZADER_NODE} --test-reporter=tap ${PROJECT_SOURCE_DIR}/tests/web/best_test.js
+         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
+set_tests_properties(web.BestGames web.BestGamesLongReplays PROPERTIES TIMEOUT 600 ENVIRONMENT
   "ZADER_PAGE_DIR=${ZADER_PAGE_DIR};ZADER_SIM_JS=$<TARGET_FILE:zader-sim>;ZADER_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZADER_RECORD_PLAYER_JS=$<TARGET_FILE:zader-record-player>")
 
 # The session's journal in the browser's storage (journal_test.js): its pieces, the games
